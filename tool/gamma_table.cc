@@ -1,0 +1,105 @@
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "gamma_table.h"
+
+// Every index and value follows from roundings to single, double and the
+// 80-bit extended format; long double must be the latter.
+#if LDBL_MANT_DIG != 64
+#error "talvik needs long double to be the 80-bit extended format (64-bit significand)"
+#endif
+
+static void
+add_entry(gamma_table *t, int32_t index, int32_t value)
+{
+	t->entry[t->count++] = {index, value};
+}
+
+void
+sample_gamma_table(const curve_params &p, gamma_table *t)
+{
+	const int32_t range = p.highlight - p.shadow;
+	// Quotient and sum in extended precision; only the carried position
+	// is single.
+	float position =
+	    (float)((long double)p.shadow + (long double)range / 255.0L);
+	// 1.5 times a single-precision value is exact in double; rounding it
+	// to single would push some indices up by one.
+	double working = position;
+
+	t->count = 0;
+	add_entry(t, 0, 0);
+	if (p.shadow > 0)
+		add_entry(t, p.shadow, 0);
+
+	if (working < p.highlight) {
+		const double exponent = (double)(1.0L / (long double)p.gamma);
+		const double scale = p.maxout;
+		// From 2^24 up, single precision does not hold every integer
+		// and the loop compares against the rounded highlight.
+		const double highlight_single = (float)p.highlight;
+
+		do {
+			int32_t index = (int32_t)working;
+
+			// Only from 2^24 up can the rounded positions stray
+			// outside [shadow, highlight]; keep the ratio in [0, 1].
+			if (index < p.shadow)
+				index = p.shadow;
+			if (index > p.highlight)
+				index = p.highlight;
+			position = (float)working;
+			const double ratio = (double)((long double)(index - p.shadow) /
+			    (long double)range);
+			// The product is truncated unrounded: rounding it to double
+			// first would lift values that lie just below an integer.
+			const int32_t value = (int32_t)((long double)pow(ratio,
+			    exponent) * (long double)scale);
+			add_entry(t, index, value);
+			working = (double)position * 1.5;
+		} while (working < highlight_single &&
+		    t->count < gamma_table_capacity - 2);
+	}
+
+	// The point where the curve reaches its top is always written, so that
+	// a reader interpolating between entries draws the right curve.
+	add_entry(t, p.highlight, p.maxout);
+	add_entry(t, p.maxin, p.maxout);
+}
+
+static char *
+put_entry(char *out, const table_entry &e)
+{
+	char *end = out + 25;
+
+	*out++ = '[';
+	out = std::to_chars(out, end, e.index).ptr;
+	*out++ = ']';
+	return std::to_chars(out, end, e.value).ptr;
+}
+
+size_t
+format_gamma_table(const gamma_table &t, char *line)
+{
+	char *out = line;
+
+	for (int i = 0; i < t.count; i++) {
+		if (i > 0)
+			*out++ = '-';
+		out = put_entry(out, t.entry[i]);
+	}
+	return (size_t)(out - line);
+}
+
+void
+write_gamma_table(const curve_params &p)
+{
+	gamma_table t;
+	char line[gamma_line_capacity];
+
+	sample_gamma_table(p, &t);
+	fwrite(line, 1, format_gamma_table(t, line), stdout);
+}

@@ -1,0 +1,32 @@
+#ifndef TALVIK_GAMMA_TABLE_H_
+#define TALVIK_GAMMA_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "talvik.h"
+
+struct table_entry {
+	int32_t index;
+	int32_t value;
+};
+
+// The sampled positions start at or above highlight / 255 and grow by 1.5
+// each step, so at most 15 are taken below highlight; four fixed entries
+// join them.
+enum { gamma_table_capacity = 32 };
+
+struct gamma_table {
+	table_entry entry[gamma_table_capacity];
+	int count;
+};
+
+// "[index]value" entries joined by '-': at most 25 characters each.
+enum { gamma_line_capacity = gamma_table_capacity * 25 };
+
+void sample_gamma_table(const curve_params &p, gamma_table *t);
+
+// Returns the length of the line, which is not terminated.
+size_t format_gamma_table(const gamma_table &t, char *line);
+
+#endif

@@ -1,0 +1,33 @@
+#ifndef TALVIK_TALVIK_H_
+#define TALVIK_TALVIK_H_
+
+#include <cstdint>
+
+struct curve_params {
+	double gamma;
+	int32_t shadow;
+	int32_t highlight;
+	int32_t maxin;
+	int32_t maxout;
+};
+
+// The invocation name as the messages print it; argv[0] can be absent.
+const char *invocation_name(int argc, char *const argv[]);
+
+// Converts the arguments by position and gives the absent ones their
+// defaults. A wrong argument count writes the usage line and ends the
+// process.
+curve_params read_params(int argc, char *const argv[]);
+
+// Runs the checks in their fixed order; the first that fails writes its
+// line and ends the process.
+void check_params(const char *prog, const curve_params &p);
+
+// Writes the table line for checked parameters to standard output.
+void write_gamma_table(const curve_params &p);
+
+// Flushes standard output and ends the process with status. A line that
+// could not be written is reported on standard error and ends it with -1.
+[[noreturn]] void finish(const char *prog, int status);
+
+#endif
