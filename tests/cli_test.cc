@@ -1,0 +1,205 @@
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_tool.h"
+
+namespace {
+
+struct cli_case {
+	std::vector<std::string> args;
+	std::string out;
+	int status;
+};
+
+const std::string usage_line =
+    "Usage: prog gamma [shadow [highlight [maxin [maxout]]]]\n";
+
+const cli_case cases[] = {
+	// The count check, then the checks in their order.
+	{{}, usage_line, 255},
+	{{"1", "2", "3", "4", "5", "6"}, usage_line, 255},
+	{{"7", "-1"}, "prog error: shadow=-1 < 0\n", 255},
+	{{"1", "-5", "-6", "-7", "-8"}, "prog error: shadow=-5 < 0\n", 255},
+	{{"1", "0", "-6", "-7", "-8"}, "prog error: highlight=-6 < 0\n", 255},
+	{{"1", "0", "100", "-7", "-8"}, "prog error: maxin=-7 < 0\n", 255},
+	{{"1", "0", "100", "200", "-5"}, "prog error: maxout=-5 < 0\n", 255},
+	{{"1", "100", "100"}, "prog error: shadow=100 >= highlight=100\n", 255},
+	{{"1", "20000"}, "prog error: shadow=20000 >= highlight=16383\n", 255},
+	{{"1", "0", "20000"}, "prog error: highlight=20000 > maxin=16383\n", 255},
+	{{"1", "0", "100", "50"}, "prog error: highlight=100 > maxin=50\n", 255},
+	{{"0.0999"}, "prog error: gamma=0.099900 out of range [0.1;5]\n", 255},
+	{{"5.0001"}, "prog error: gamma=5.000100 out of range [0.1;5]\n", 255},
+	{{"abc"}, "prog error: gamma=0.000000 out of range [0.1;5]\n", 255},
+	{{""}, "prog error: gamma=0.000000 out of range [0.1;5]\n", 255},
+	{{"+-2"}, "prog error: gamma=0.000000 out of range [0.1;5]\n", 255},
+	// The bounds are the doubles nearest 0.1 and 5: their neighbours fail.
+	{{"0.09999999999999999"},
+	    "prog error: gamma=0.100000 out of range [0.1;5]\n", 255},
+	{{"5.000000000000001"},
+	    "prog error: gamma=5.000000 out of range [0.1;5]\n", 255},
+	{{"inf"}, "prog error: gamma=inf out of range [0.1;5]\n", 255},
+	{{"1e999"}, "prog error: gamma=inf out of range [0.1;5]\n", 255},
+	{{"nan"}, "prog error: gamma=nan out of range [0.1;5]\n", 255},
+	{{"-nan"}, "prog error: gamma=-nan out of range [0.1;5]\n", 255},
+	{{"NAN", "-1"}, "prog error: shadow=-1 < 0\n", 255},
+	// Integers beyond 32 bits saturate, then meet the checks as usual.
+	{{"1", "0", "99999999999"},
+	    "prog error: highlight=2147483647 > maxin=16383\n", 255},
+	{{"1", "-99999999999"}, "prog error: shadow=-2147483648 < 0\n", 255},
+	{{"1", "99999999999999999999999"},
+	    "prog error: shadow=2147483647 >= highlight=16383\n", 255},
+
+	// Tables.
+	{{"1"}, "[0]0-[64]0-[96]1-[144]2-[216]3-[325]5-[487]7-[731]11-[1097]17-"
+	    "[1646]25-[2469]38-[3704]57-[5557]86-[8335]129-[12503]194-"
+	    "[16383]255-[16383]255", 0},
+	{{"2.2"}, "[0]0-[64]20-[96]24-[144]29-[216]35-[325]42-[487]51-[731]62-"
+	    "[1097]74-[1646]89-[2469]107-[3704]129-[5557]155-[8335]187-"
+	    "[12503]225-[16383]255-[16383]255", 0},
+	{{"0.5"}, "[0]0-[64]0-[96]0-[144]0-[216]0-[325]0-[487]0-[731]0-[1097]1-"
+	    "[1646]2-[2469]5-[3704]13-[5557]29-[8335]66-[12503]148-[16383]255-"
+	    "[16383]255", 0},
+	{{"5"}, "[0]0-[64]84-[96]91-[144]98-[216]107-[325]116-[487]126-[731]136-"
+	    "[1097]148-[1646]161-[2469]174-[3704]189-[5557]205-[8335]222-"
+	    "[12503]241-[16383]255-[16383]255", 0},
+	{{"0.1"}, "[0]0-[64]0-[96]0-[144]0-[216]0-[325]0-[487]0-[731]0-[1097]0-"
+	    "[1646]0-[2469]0-[3704]0-[5557]0-[8335]0-[12503]17-[16383]255-"
+	    "[16383]255", 0},
+	{{"1", "1000"}, "[0]0-[1000]0-[1060]0-[1590]9-[2385]22-[3578]42-"
+	    "[5367]72-[8051]116-[12077]183-[16383]255-[16383]255", 0},
+	// 441, not 442: the working position is not rounded to single.
+	{{"1", "290", "1480"}, "[0]0-[290]0-[294]0-[441]32-[663]79-[994]150-"
+	    "[1480]255-[16383]255", 0},
+	{{"2", "100", "200", "300", "1023"},
+	    "[0]0-[100]0-[100]0-[150]723-[200]1023-[300]1023", 0},
+	// The working position lands exactly on highlight; the top is written.
+	{{"1", "507", "762"}, "[0]0-[507]0-[508]0-[762]255-[16383]255", 0},
+	// k - 1: the product is truncated unrounded.
+	{{"1", "0", "255", "255", "255"}, "[0]0-[1]0-[1]0-[2]1-[3]2-[5]4-[7]6-"
+	    "[11]10-[17]16-[25]24-[38]37-[57]57-[86]86-[129]128-[194]193-"
+	    "[255]255-[255]255", 0},
+	{{"1", "0", "1000", "4095", "255"}, "[0]0-[3]0-[5]1-[8]2-[13]3-[19]4-"
+	    "[29]7-[44]11-[67]17-[100]25-[150]38-[226]57-[339]86-[508]129-"
+	    "[763]194-[1000]255-[4095]255", 0},
+	{{"1", "0", "1"}, "[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-"
+	    "[0]0-[0]0-[0]0-[0]0-[0]0-[1]255-[16383]255", 0},
+	{{"1", "0", "100", "100", "0"}, "[0]0-[0]0-[0]0-[0]0-[1]0-[1]0-[2]0-"
+	    "[4]0-[6]0-[10]0-[15]0-[22]0-[33]0-[50]0-[76]0-[100]0-[100]0", 0},
+	{{"0.1", "3", "17", "20", "65535"}, "[0]0-[3]0-[3]0-[4]0-[6]0-[10]63-"
+	    "[15]14028-[17]65535-[20]65535", 0},
+	{{"4.123456789", "1000", "1000000", "2000000", "2147483647"},
+	    "[0]0-[1000]0-[4917]560132082-[7376]630384229-[11064]704169514-"
+	    "[16597]783106178-[24895]868461199-[37343]961425701-"
+	    "[56015]1063121880-[84022]1174690374-[126033]1297329224-"
+	    "[189050]1432305505-[283576]1580983466-[425364]1744842627-"
+	    "[638046]1925500903-[957070]2124729750-[1000000]2147483647-"
+	    "[2000000]2147483647", 0},
+	// Far above 2^24 the first position rounds below shadow: the index is
+	// held at shadow rather than giving a negative ratio.
+	{{"2.2", "33554433", "33554434", "33554434", "255"},
+	    "[0]0-[33554433]0-[33554433]0-[33554434]255-[33554434]255", 0},
+	// ... and a working position just under the rounded-up highlight would
+	// give an index above highlight, held at highlight.
+	{{"1", "22325591", "33554438", "33554438", "255"},
+	    "[0]0-[22325591]0-[22369626]1-[33554438]255-[33554438]255-"
+	    "[33554438]255", 0},
+	{{"1", "2147483646", "2147483647", "2147483647", "255"},
+	    "[0]0-[2147483646]0-[2147483647]255-[2147483647]255", 0},
+};
+
+TEST(Cli, WritesExactlyTheExpectedLine)
+{
+	for (const cli_case &c : cases) {
+		std::string shown;
+		for (const std::string &a : c.args)
+			shown += " '" + a + "'";
+		SCOPED_TRACE("prog" + shown);
+		tool_run r = run_tool(c.args);
+		EXPECT_EQ(r.out, c.out);
+		EXPECT_EQ(r.err, "");
+		EXPECT_EQ(r.exit_status, c.status);
+	}
+}
+
+// Numeral forms: each left-hand invocation must behave exactly like the
+// plain one on its right.
+const std::pair<std::vector<std::string>, std::vector<std::string>>
+    same_as[] = {
+	{{" \t\n2.2"}, {"2.2"}},
+	{{"+2.2"}, {"2.2"}},
+	{{"22e-1"}, {"2.2"}},
+	{{"0.22E+1"}, {"2.2"}},
+	{{"2.2e"}, {"2.2"}},
+	{{"2.2e+"}, {"2.2"}},
+	{{"2.2.5"}, {"2.2"}},
+	{{"2.5x"}, {"2.5"}},
+	{{".5"}, {"0.5"}},
+	{{"5."}, {"5"}},
+	{{"0x1p1"}, {"2"}},
+	{{"1", " 1000"}, {"1", "1000"}},
+	{{"1", "+1000"}, {"1", "1000"}},
+	{{"1", "1000.9"}, {"1", "1000"}},
+	{{"1", "1e3"}, {"1", "1"}},
+	{{"1", "0x10"}, {"1", "0"}},
+	{{"1", ""}, {"1", "0"}},
+	{{"1", "-0"}, {"1", "0"}},
+	{{"1", "+-5"}, {"1", "0"}},
+	{{"1", "0", "100", "100", "abc"}, {"1", "0", "100", "100", "0"}},
+	{{"1", "0", "16383", "16383", "255"}, {"1"}},
+};
+
+TEST(Cli, NumeralFormsReadAsTheirPlainValue)
+{
+	for (const auto &[form, plain] : same_as) {
+		SCOPED_TRACE("'" + form.back() + "'");
+		tool_run a = run_tool(form);
+		tool_run b = run_tool(plain);
+		EXPECT_EQ(a.out, b.out);
+		EXPECT_EQ(a.err, "");
+		EXPECT_EQ(a.exit_status, b.exit_status);
+	}
+}
+
+TEST(Cli, FailedWriteIsReportedAndFails)
+{
+	struct {
+		std::vector<std::string> args;
+		stdout_to target;
+		std::string err;
+	} rows[] = {
+		{{"2.2"}, stdout_to::full_device,
+		    "prog error: write failed: No space left on device\n"},
+		{{"abc"}, stdout_to::full_device,
+		    "prog error: write failed: No space left on device\n"},
+		{{"2.2"}, stdout_to::closed,
+		    "prog error: write failed: Bad file descriptor\n"},
+	};
+	for (const auto &row : rows) {
+		SCOPED_TRACE(row.args[0]);
+		tool_run r = run_tool(row.args, row.target);
+		EXPECT_EQ(r.err, row.err);
+		EXPECT_EQ(r.exit_status, 255);
+	}
+}
+
+TEST(Cli, ClosedPipe)
+{
+	// By default the signal ends the process, as it does any filter.
+	tool_run r = run_tool({"2.2"}, stdout_to::broken_pipe);
+	EXPECT_EQ(r.signal, SIGPIPE);
+
+	// With the signal ignored, as the child inherits it, the write fails.
+	struct sigaction ignore = {}, old;
+	ignore.sa_handler = SIG_IGN;
+	sigaction(SIGPIPE, &ignore, &old);
+	r = run_tool({"2.2"}, stdout_to::broken_pipe);
+	sigaction(SIGPIPE, &old, nullptr);
+	EXPECT_EQ(r.err, "prog error: write failed: Broken pipe\n");
+	EXPECT_EQ(r.exit_status, 255);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "run_tool.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+extern char **environ;
+
+static std::string
+read_all(int fd)
+{
+	std::string s;
+	char buf[4096];
+	ssize_t n;
+
+	while ((n = read(fd, buf, sizeof buf)) > 0)
+		s.append(buf, (size_t)n);
+	close(fd);
+	return s;
+}
+
+static void
+check(int rc, const char *what)
+{
+	if (rc != 0)
+		throw std::runtime_error(what);
+}
+
+tool_run
+run_tool(const std::vector<std::string> &args, stdout_to target)
+{
+	std::vector<std::string> words = {"prog"};
+	words.insert(words.end(), args.begin(), args.end());
+	std::vector<char *> argv;
+	for (std::string &w : words)
+		argv.push_back(w.data());
+	argv.push_back(nullptr);
+
+	int out[2], err[2];
+	check(pipe(out) | pipe(err), "pipe");
+
+	posix_spawn_file_actions_t fa;
+	posix_spawn_file_actions_init(&fa);
+	switch (target) {
+	case stdout_to::pipe:
+		posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+		break;
+	case stdout_to::full_device:
+		posix_spawn_file_actions_addopen(&fa, 1, "/dev/full", O_WRONLY, 0);
+		break;
+	case stdout_to::closed:
+		posix_spawn_file_actions_addclose(&fa, 1);
+		break;
+	case stdout_to::broken_pipe:
+		close(out[0]);
+		out[0] = -1;
+		posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+		break;
+	}
+	posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+	posix_spawn_file_actions_addclose(&fa, out[1]);
+	posix_spawn_file_actions_addclose(&fa, err[1]);
+	if (out[0] >= 0)
+		posix_spawn_file_actions_addclose(&fa, out[0]);
+	posix_spawn_file_actions_addclose(&fa, err[0]);
+
+	pid_t pid;
+	int rc = posix_spawn(&pid, TALVIK_PATH, &fa, nullptr, argv.data(),
+	    environ);
+	posix_spawn_file_actions_destroy(&fa);
+	close(out[1]);
+	close(err[1]);
+	check(rc, "posix_spawn");
+
+	tool_run r;
+	if (out[0] >= 0)
+		r.out = read_all(out[0]);
+	r.err = read_all(err[0]);
+	int status;
+	check(waitpid(pid, &status, 0) == pid ? 0 : -1, "waitpid");
+	r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+	return r;
+}

@@ -1,0 +1,22 @@
+#ifndef TALVIK_TESTS_RUN_TOOL_H_
+#define TALVIK_TESTS_RUN_TOOL_H_
+
+#include <string>
+#include <vector>
+
+// Where the child's standard output goes.
+enum class stdout_to { pipe, full_device, closed, broken_pipe };
+
+struct tool_run {
+	std::string out;
+	std::string err;
+	int exit_status;  // -1 when a signal ended the process
+	int signal;       // 0 when the process exited
+};
+
+// Runs the built talvik with argv[0] "prog" followed by args, without a
+// shell, and collects what it wrote.
+tool_run run_tool(const std::vector<std::string> &args,
+    stdout_to target = stdout_to::pipe);
+
+#endif
