@@ -1,0 +1,24 @@
+#ifndef TALVIK_TESTS_DRAWS_H_
+#define TALVIK_TESTS_DRAWS_H_
+
+#include <cstdint>
+#include <random>
+
+#include "talvik.h"
+
+// The seed of a randomised test: TALVIK_SEED when set, else a fixed one,
+// so that every run repeats unless asked otherwise.
+uint64_t test_seed();
+
+// Admitted parameter sets below 2^24, weighted toward the places where a
+// rounding decides an index or a value: short ranges, ranges that are
+// multiples of 255, maxout equal to the range or at a power-of-two edge,
+// gamma at its bounds and as decimals of up to 17 digits.
+curve_params draw_below_2_24(std::mt19937_64 &rng);
+
+// Admitted parameter sets up to 2147483647, weighted toward 2^24, the top
+// of the range, ranges of 1 to 3, maxout 0 and 2^31 - 1 and every gamma
+// edge.
+curve_params draw_full_range(std::mt19937_64 &rng);
+
+#endif
