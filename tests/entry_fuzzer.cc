@@ -1,0 +1,114 @@
+// Runs the tool's entry on argument vectors made from the fuzzer's input and
+// checks what it wrote: exactly one usage or error line with status 255, or
+// one well-formed table line with status 0.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "table_check.h"
+#include "talvik.h"
+
+int talvik_main(int argc, char *argv[]);
+
+static jmp_buf ended;
+
+// The tool ends its process here. Instead, hand its status, as a parent
+// would see it, back to the fuzzer and run the next input.
+void
+finish(const char *, int status)
+{
+	fflush(stdout);
+	longjmp(ended, (status & 0xff) + 1);
+}
+
+[[noreturn]] static void
+fault(const char *what, const std::string &out)
+{
+	fprintf(stderr, "%s; the tool wrote:\n%s\n", what, out.c_str());
+	abort();
+}
+
+static bool
+is_one_rejection(const std::string &out)
+{
+	static const std::regex lines(
+	    "Usage: prog gamma \\[shadow \\[highlight \\[maxin \\[maxout\\]\\]\\]\\]\n"
+	    "|prog error: (shadow|highlight|maxin|maxout)=-[0-9]+ < 0\n"
+	    "|prog error: shadow=[0-9]+ >= highlight=[0-9]+\n"
+	    "|prog error: highlight=[0-9]+ > maxin=[0-9]+\n"
+	    "|prog error: gamma=-?([0-9]+\\.[0-9]{6}|inf|nan) out of range \\[0\\.1;5\\]\n");
+	return std::regex_match(out, lines);
+}
+
+// The input's first byte gives the argument count, 0 to 7; the rest holds
+// the texts after the invocation name, separated by NUL bytes.
+static std::vector<std::string>
+argument_texts(const uint8_t *data, size_t size)
+{
+	std::vector<std::string> texts;
+	if (size == 0)
+		return texts;
+	const int argc = data[0] % 8;
+	if (argc > 0)
+		texts.push_back("prog");
+	const char *p = (const char *)data + 1, *end = (const char *)data + size;
+	while ((int)texts.size() < argc) {
+		const char *nul = p;
+		while (nul < end && *nul != '\0')
+			nul++;
+		texts.emplace_back(p, nul);
+		p = nul < end ? nul + 1 : end;
+	}
+	return texts;
+}
+
+extern "C" int
+LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	static int out_fd = memfd_create("talvik-stdout", 0);
+	static int saved_stdout = dup(1);
+
+	std::vector<std::string> texts = argument_texts(data, size);
+	std::vector<char *> argv;
+	for (std::string &t : texts)
+		argv.push_back(t.data());
+	argv.push_back(nullptr);
+	const int argc = (int)texts.size();
+
+	if (ftruncate(out_fd, 0) != 0 || lseek(out_fd, 0, SEEK_SET) != 0 ||
+	    dup2(out_fd, 1) != 1)
+		abort();
+	const int jumped = setjmp(ended);
+	if (jumped == 0) {
+		talvik_main(argc, argv.data());
+		fault("the entry returned instead of ending the process", "");
+	}
+	const int status = jumped - 1;
+	dup2(saved_stdout, 1);
+
+	std::string out(lseek(out_fd, 0, SEEK_END), '\0');
+	if (pread(out_fd, out.data(), out.size(), 0) != (ssize_t)out.size())
+		abort();
+
+	if (status == 255) {
+		if (!is_one_rejection(out))
+			fault("status 255 without exactly one usage or error line",
+			    out);
+	} else if (status == 0) {
+		const curve_params p = read_params(argc, argv.data());
+		const std::string why = table_line_fault(p, out);
+		if (!why.empty())
+			fault(("status 0 with a bad table: " + why).c_str(), out);
+	} else {
+		fault("status neither 0 nor 255", out);
+	}
+	return 0;
+}
