@@ -1,5 +1,8 @@
 #include <signal.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +55,17 @@ const cli_case cases[] = {
 	{{"1", "-99999999999"}, "prog error: shadow=-2147483648 < 0\n", 255},
 	{{"1", "99999999999999999999999"},
 	    "prog error: shadow=2147483647 >= highlight=16383\n", 255},
+
+	// Options: an unknown one is rejected before every other check, and
+	// only numbers count toward the usage line.
+	{{"--bogus", "1", "-1"}, "prog error: unknown option --bogus\n", 255},
+	{{"--help", "--plot=1"}, "prog error: unknown option --plot=1\n", 255},
+	{{"--plot"}, usage_line, 255},
+	{{"--"}, usage_line, 255},
+	{{"--plot", "1", "2", "3", "4", "5", "6"}, usage_line, 255},
+	{{"--", "-5"}, "prog error: gamma=-5.000000 out of range [0.1;5]\n",
+	    255},
+	{{"--version"}, "talvik " TALVIK_VERSION "\n", 0},
 
 	// Tables.
 	{{"1"}, "[0]0-[64]0-[96]1-[144]2-[216]3-[325]5-[487]7-[731]11-[1097]17-"
@@ -150,6 +164,9 @@ const std::pair<std::vector<std::string>, std::vector<std::string>>
 	{{"1", "+-5"}, {"1", "0"}},
 	{{"1", "0", "100", "100", "abc"}, {"1", "0", "100", "100", "0"}},
 	{{"1", "0", "16383", "16383", "255"}, {"1"}},
+	{{"1", "--", "--plot"}, {"1", "0"}},
+	{{"--plot", "1", "290", "1480"}, {"1", "290", "--plot", "1480"}},
+	{{"--", "2.2", "-0"}, {"2.2"}},
 };
 
 TEST(Cli, NumeralFormsReadAsTheirPlainValue)
@@ -161,6 +178,65 @@ TEST(Cli, NumeralFormsReadAsTheirPlainValue)
 		EXPECT_EQ(a.out, b.out);
 		EXPECT_EQ(a.err, "");
 		EXPECT_EQ(a.exit_status, b.exit_status);
+	}
+}
+
+TEST(Cli, HelpComesFirstAndExplainsTheLine)
+{
+	for (const std::vector<std::string> &args :
+	    {std::vector<std::string>{"--help"}, {"1", "2", "3", "4", "5", "6",
+	    "--help"}, {"abc", "--help", "--version"}}) {
+		tool_run r = run_tool(args);
+		EXPECT_EQ(r.out.substr(0, usage_line.size()), usage_line);
+		EXPECT_NE(r.out.find("[0]0-[290]0-[294]0-[441]32-[663]79-[994]150-"
+		    "[1480]255-[16383]255\n"), std::string::npos);
+		EXPECT_EQ(r.err, "");
+		EXPECT_EQ(r.exit_status, 0);
+	}
+}
+
+std::string
+read_file(const std::string &path)
+{
+	std::string s;
+	if (FILE *f = fopen(path.c_str(), "rb")) {
+		char buf[4096];
+		size_t n;
+		while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+			s.append(buf, n);
+		fclose(f);
+	}
+	return s;
+}
+
+// The plots as a user sees them, kept in tests/plots/. After a deliberate
+// change of the drawing, TALVIK_UPDATE_PLOTS=1 rewrites them; read the diff.
+TEST(Cli, PlotsMatchTheirGoldenOutput)
+{
+	const std::pair<const char *, std::vector<std::string>> plots[] = {
+		{"default_2.2", {"2.2"}},
+		{"steep_shadow", {"5", "1000", "2000", "4095", "65535"}},
+		{"maxout_0", {"1", "0", "100", "100", "0"}},
+		{"range_1", {"1", "0", "1"}},
+		{"top_of_32_bits",
+		    {"0.1", "2147483646", "2147483647", "2147483647", "2147483647"}},
+	};
+	for (const auto &[name, args] : plots) {
+		SCOPED_TRACE(name);
+		std::vector<std::string> with_option = args;
+		with_option.insert(with_option.begin(), "--plot");
+		tool_run r = run_tool(with_option);
+		const std::string path = std::string(TALVIK_TESTS_DIR "/plots/") +
+		    name + ".txt";
+		if (getenv("TALVIK_UPDATE_PLOTS") != nullptr) {
+			FILE *f = fopen(path.c_str(), "wb");
+			ASSERT_NE(f, nullptr);
+			fwrite(r.out.data(), 1, r.out.size(), f);
+			fclose(f);
+		}
+		EXPECT_EQ(r.out, read_file(path));
+		EXPECT_EQ(r.err, "");
+		EXPECT_EQ(r.exit_status, 0);
 	}
 }
 

@@ -1,6 +1,6 @@
 // Runs the tool's entry on argument vectors made from the fuzzer's input and
 // checks what it wrote: exactly one usage or error line with status 255, or
-// one well-formed table line with status 0.
+// one well-formed table line (or plot, help or version text) with status 0.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -46,6 +47,46 @@ is_one_rejection(const std::string &out)
 	    "|prog error: highlight=[0-9]+ > maxin=[0-9]+\n"
 	    "|prog error: gamma=-?([0-9]+\\.[0-9]{6}|inf|nan) out of range \\[0\\.1;5\\]\n");
 	return std::regex_match(out, lines);
+}
+
+static bool
+is_plot(const std::string &out)
+{
+	int lines = 0;
+	size_t start = 0, end;
+	while ((end = out.find('\n', start)) != std::string::npos) {
+		if (end - start > 80)
+			return false;
+		lines++;
+		start = end + 1;
+	}
+	return start == out.size() && lines >= 20 && lines <= 26 &&
+	    out.find('o') != std::string::npos;
+}
+
+// What the options ask for, read as a user would from the argument vector.
+struct asked {
+	const char *unknown = nullptr;
+	bool help = false, version = false, plot = false;
+};
+
+static asked
+options_of(int argc, char *argv[])
+{
+	asked a;
+	for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; i++) {
+		if (strncmp(argv[i], "--", 2) != 0)
+			continue;
+		if (strcmp(argv[i], "--help") == 0)
+			a.help = true;
+		else if (strcmp(argv[i], "--version") == 0)
+			a.version = true;
+		else if (strcmp(argv[i], "--plot") == 0)
+			a.plot = true;
+		else if (a.unknown == nullptr)
+			a.unknown = argv[i];
+	}
+	return a;
 }
 
 // The input's first byte gives the argument count, 0 to 7; the rest holds
@@ -98,15 +139,34 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (pread(out_fd, out.data(), out.size(), 0) != (ssize_t)out.size())
 		abort();
 
-	if (status == 255) {
+	const asked a = options_of(argc, argv.data());
+	if (a.unknown != nullptr) {
+		if (status != 255 || out != std::string("prog error: unknown option ") +
+		    a.unknown + "\n")
+			fault("an unknown option not rejected by its own line", out);
+	} else if (a.help) {
+		if (status != 0 || out.rfind("Usage: prog gamma [", 0) != 0)
+			fault("--help without the usage line first", out);
+	} else if (a.version) {
+		static const std::regex version("talvik [0-9]+\\.[0-9]+\\.[0-9]+\n");
+		if (status != 0 || !std::regex_match(out, version))
+			fault("--version without one version line", out);
+	} else if (status == 255) {
 		if (!is_one_rejection(out))
 			fault("status 255 without exactly one usage or error line",
 			    out);
 	} else if (status == 0) {
-		const curve_params p = read_params(argc, argv.data());
-		const std::string why = table_line_fault(p, out);
-		if (!why.empty())
-			fault(("status 0 with a bad table: " + why).c_str(), out);
+		output_form form;
+		const curve_params p = read_params(argc, argv.data(), &form);
+		if (a.plot) {
+			if (!is_plot(out))
+				fault("status 0 with a bad plot", out);
+		} else {
+			const std::string why = table_line_fault(p, out);
+			if (!why.empty())
+				fault(("status 0 with a bad table: " + why).c_str(),
+				    out);
+		}
 	} else {
 		fault("status neither 0 nor 255", out);
 	}

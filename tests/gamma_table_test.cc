@@ -32,13 +32,15 @@ describe(uint64_t seed, int draw, const curve_params &p)
 TEST(ReadParams, EmptyArgumentVectorTakesEveryDefault)
 {
 	char *argv[] = {nullptr};
-	curve_params p = read_params(0, argv);
+	output_form form;
+	curve_params p = read_params(0, argv, &form);
 
 	EXPECT_EQ(p.gamma, 1.0);
 	EXPECT_EQ(p.shadow, 0);
 	EXPECT_EQ(p.highlight, 16383);
 	EXPECT_EQ(p.maxin, 16383);
 	EXPECT_EQ(p.maxout, 255);
+	EXPECT_EQ(form, form_line);
 	EXPECT_STREQ(invocation_name(0, argv), "talvik");
 }
 

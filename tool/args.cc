@@ -2,14 +2,53 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "talvik.h"
+
+static void
+print_usage(const char *prog)
+{
+	printf("Usage: %s gamma [shadow [highlight [maxin [maxout]]]]\n", prog);
+}
 
 [[noreturn]] static void
 usage(const char *prog)
 {
-	printf("Usage: %s gamma [shadow [highlight [maxin [maxout]]]]\n", prog);
+	print_usage(prog);
 	finish(prog, -1);
+}
+
+[[noreturn]] static void
+help(const char *prog)
+{
+	print_usage(prog);
+	printf("\n"
+	    "Computes a gamma curve and prints it as one line of sample points, the\n"
+	    "gamma table for a scanning front end. The curve is 0 up to shadow, rises\n"
+	    "as maxout * ((index - shadow) / (highlight - shadow))^(1/gamma) up to\n"
+	    "highlight and stays at maxout up to maxin.\n"
+	    "\n"
+	    "Arguments:\n"
+	    "  gamma      curve exponent, from 0.1 to 5 (default 1.0)\n"
+	    "  shadow     input index where the curve starts to rise (default 0)\n"
+	    "  highlight  input index where the curve reaches maxout (default 16383)\n"
+	    "  maxin      largest input index (default 16383)\n"
+	    "  maxout     largest output value (default 255)\n"
+	    "\n"
+	    "Output: [index]value entries joined by '-', with no line feed:\n"
+	    "  %s 1 290 1480\n"
+	    "  [0]0-[290]0-[294]0-[441]32-[663]79-[994]150-[1480]255-[16383]255\n"
+	    "\n"
+	    "Options:\n"
+	    "  --plot     draw the curve and the table in the terminal instead\n"
+	    "  --help     print this help and exit\n"
+	    "  --version  print the version and exit\n"
+	    "  --         end the options; what follows is a number\n"
+	    "\n"
+	    "Exit status: 0 after the table, the plot or this help; 255 after a usage\n"
+	    "or error line.\n", prog);
+	finish(prog, 0);
 }
 
 // Decimal only, and numerals beyond 32 bits saturate instead of wrapping:
@@ -33,23 +72,55 @@ invocation_name(int argc, char *const argv[])
 }
 
 curve_params
-read_params(int argc, char *const argv[])
+read_params(int argc, char *const argv[], output_form *form)
 {
+	const char *prog = invocation_name(argc, argv);
+	const char *number[5];
+	int count = 0;
+	bool options = true, want_help = false, want_version = false;
 	curve_params p = {1.0, 0, 16383, 16383, 255};
 
-	// An empty vector has no name to print; it takes every default.
-	if (argc == 1 || argc > 6)
-		usage(argv[0]);
-	if (argc > 1)
-		p.gamma = strtod(argv[1], nullptr);
-	if (argc > 2)
-		p.shadow = to_int32(argv[2]);
-	if (argc > 3)
-		p.highlight = to_int32(argv[3]);
-	if (argc > 4)
-		p.maxin = to_int32(argv[4]);
-	if (argc > 5)
-		p.maxout = to_int32(argv[5]);
+	*form = form_line;
+	for (int i = 1; i < argc; i++) {
+		const char *a = argv[i];
+		// A single dash is a sign: "-5" is a number.
+		if (!options || strncmp(a, "--", 2) != 0) {
+			if (count < 5)
+				number[count] = a;
+			count++;
+		} else if (strcmp(a, "--") == 0)
+			options = false;
+		else if (strcmp(a, "--help") == 0)
+			want_help = true;
+		else if (strcmp(a, "--version") == 0)
+			want_version = true;
+		else if (strcmp(a, "--plot") == 0)
+			*form = form_plot;
+		else {
+			printf("%s error: unknown option %s\n", prog, a);
+			finish(prog, -1);
+		}
+	}
+	if (want_help)
+		help(prog);
+	if (want_version) {
+		printf("talvik %s\n", TALVIK_VERSION);
+		finish(prog, 0);
+	}
+
+	// An empty vector, without even a name, takes every default.
+	if (argc > 0 && (count == 0 || count > 5))
+		usage(prog);
+	if (count > 0)
+		p.gamma = strtod(number[0], nullptr);
+	if (count > 1)
+		p.shadow = to_int32(number[1]);
+	if (count > 2)
+		p.highlight = to_int32(number[2]);
+	if (count > 3)
+		p.maxin = to_int32(number[3]);
+	if (count > 4)
+		p.maxout = to_int32(number[4]);
 	return p;
 }
 

@@ -14,10 +14,12 @@ struct curve_params {
 // The invocation name as the messages print it; argv[0] can be absent.
 const char *invocation_name(int argc, char *const argv[]);
 
-// Converts the arguments by position and gives the absent ones their
-// defaults. A wrong argument count writes the usage line and ends the
-// process.
-curve_params read_params(int argc, char *const argv[]);
+enum output_form { form_line, form_plot };
+
+// Sets the options apart from the numbers, converts the numbers by position
+// and gives the absent ones their defaults. --help, --version, an unknown
+// option and a wrong count of numbers write their text and end the process.
+curve_params read_params(int argc, char *const argv[], output_form *form);
 
 // Runs the checks in their fixed order; the first that fails writes its
 // line and ends the process.
@@ -25,6 +27,9 @@ void check_params(const char *prog, const curve_params &p);
 
 // Writes the table line for checked parameters to standard output.
 void write_gamma_table(const curve_params &p);
+
+// Draws the curve and the table in the terminal instead.
+void write_gamma_plot(const curve_params &p);
 
 // Flushes standard output and ends the process with status. A line that
 // could not be written is reported on standard error and ends it with -1.
