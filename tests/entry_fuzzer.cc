@@ -21,13 +21,20 @@ int talvik_main(int argc, char *argv[]);
 
 static jmp_buf ended;
 
-// The tool ends its process here. Instead, hand its status, as a parent
-// would see it, back to the fuzzer and run the next input.
-void
-finish(const char *, int status)
+// Standard output is a memory file here, which takes every write.
+int
+flush_output(const char *, int status)
 {
 	fflush(stdout);
-	longjmp(ended, (status & 0xff) + 1);
+	return status;
+}
+
+// The tool ends its process here. Instead, hand its status back to the
+// fuzzer and run the next input.
+void
+finish(const char *prog, int status)
+{
+	longjmp(ended, flush_output(prog, status) + 256);
 }
 
 [[noreturn]] static void
@@ -127,12 +134,13 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (ftruncate(out_fd, 0) != 0 || lseek(out_fd, 0, SEEK_SET) != 0 ||
 	    dup2(out_fd, 1) != 1)
 		abort();
-	const int jumped = setjmp(ended);
-	if (jumped == 0) {
-		talvik_main(argc, argv.data());
-		fault("the entry returned instead of ending the process", "");
-	}
-	const int status = jumped - 1;
+	// The status as a parent would see it.
+	int status = setjmp(ended);
+	if (status == 0)
+		status = talvik_main(argc, argv.data());
+	else
+		status -= 256;
+	status &= 0xff;
 	dup2(saved_stdout, 1);
 
 	std::string out(lseek(out_fd, 0, SEEK_END), '\0');

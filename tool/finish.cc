@@ -5,13 +5,19 @@
 
 #include "talvik.h"
 
-void
-finish(const char *prog, int status)
+int
+flush_output(const char *prog, int status)
 {
 	if (fflush(stdout) != 0 || ferror(stdout)) {
 		fprintf(stderr, "%s error: write failed: %s\n", prog,
 		    strerror(errno));
-		exit(-1);
+		return -1;
 	}
-	exit(status);
+	return status;
+}
+
+void
+finish(const char *prog, int status)
+{
+	exit(flush_output(prog, status));
 }

@@ -12,5 +12,7 @@ main(int argc, char *argv[])
 		write_gamma_plot(p);
 	else
 		write_gamma_table(p);
-	finish(prog, 0);
+	// Returning rather than calling exit spares the start-up the binding
+	// of one more library function.
+	return flush_output(prog, 0);
 }

@@ -31,8 +31,11 @@ void write_gamma_table(const curve_params &p);
 // Draws the curve and the table in the terminal instead.
 void write_gamma_plot(const curve_params &p);
 
-// Flushes standard output and ends the process with status. A line that
-// could not be written is reported on standard error and ends it with -1.
+// Flushes standard output and returns status, or -1 after reporting on
+// standard error that the output could not be written.
+int flush_output(const char *prog, int status);
+
+// Ends the process with what flush_output returns.
 [[noreturn]] void finish(const char *prog, int status);
 
 #endif

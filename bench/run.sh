@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Compares the whole-process cost of "talvik 2.2" with the least a program
+# can cost for the same job (floor.c) and with printf writing the same line.
+#
+#   bench/run.sh [runs]     runs per command for the wall time (default 2000)
+#
+# Instruction counts come from callgrind and repeat exactly on a busy
+# machine; wall times are interleaved in rounds so that drift hits all three.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-2000}
+rounds=10
+work="$root/build-bench"
+
+cmake -S "$root" -B "$work" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work" --target talvik >/dev/null
+cc -O2 -o "$work/floor" "$root/bench/floor.c" -lm
+
+talvik="$work/talvik"
+floor="$work/floor"
+line=$("$talvik" 2.2)
+if [ "$("$floor" 2.2)" != "$line" ]; then
+	echo "bench: the floor program does not write the line of talvik 2.2" >&2
+	exit 1
+fi
+commands=("$talvik 2.2" "$floor 2.2" "/usr/bin/printf %s $line")
+names=(talvik floor printf)
+
+instructions() {
+	valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+		sed -n 's/.*Collected : //p'
+}
+
+peak_rss_kib() {
+	/usr/bin/time -v "$@" 2>&1 >/dev/null |
+		sed -n 's/.*Maximum resident set size (kbytes): //p'
+}
+
+median() {
+	sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+declare -A ir rss wall
+for i in 0 1 2; do
+	# shellcheck disable=SC2086
+	ir[$i]=$(instructions ${commands[$i]})
+	# shellcheck disable=SC2086
+	rss[$i]=$(peak_rss_kib ${commands[$i]})
+done
+
+# Each round times the three in turn, in a rotated order.
+per_round=$(( (runs + rounds - 1) / rounds ))
+csv=$(mktemp)
+trap 'rm -f "$csv"' EXIT
+for r in $(seq 0 $((rounds - 1))); do
+	for k in 0 1 2; do
+		i=$(( (r + k) % 3 ))
+		hyperfine -N --style none --warmup 5 --runs "$per_round" \
+			--export-csv "$csv" "${commands[$i]}" >/dev/null 2>&1
+		median_s=$(awk -F, 'NR == 2 { print $5 }' "$csv")
+		wall[$i]="${wall[$i]:-} $median_s"
+	done
+done
+for i in 0 1 2; do
+	wall[$i]=$(echo "${wall[$i]}" | tr ' ' '\n' | grep . | median)
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+us() { awk -v s="$1" 'BEGIN { printf "%.0f", s * 1e6 }'; }
+
+echo "talvik 2.2, $runs timed runs per command in $rounds interleaved rounds"
+printf '%-26s %12s %12s %12s\n' "" "${names[@]}"
+printf '%-26s %12s %12s %12s\n' "instructions (callgrind)" "${ir[0]}" "${ir[1]}" "${ir[2]}"
+printf '%-26s %12s %12s %12s\n' "wall time median (us)" "$(us "${wall[0]}")" "$(us "${wall[1]}")" "$(us "${wall[2]}")"
+printf '%-26s %12s %12s %12s\n' "peak resident (KiB)" "${rss[0]}" "${rss[1]}" "${rss[2]}"
+echo "talvik/floor: instructions $(ratio "${ir[0]}" "${ir[1]}"), wall time $(ratio "${wall[0]}" "${wall[1]}")"
+echo "talvik/printf: instructions $(ratio "${ir[0]}" "${ir[2]}"), wall time $(ratio "${wall[0]}" "${wall[2]}")"
