@@ -1,16 +1,10 @@
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "extended.h"
 #include "gamma_table.h"
-
-// Every index and value follows from roundings to single, double and the
-// 80-bit extended format; long double must be the latter.
-#if LDBL_MANT_DIG != 64
-#error "talvik needs long double to be the 80-bit extended format (64-bit significand)"
-#endif
 
 static void
 add_entry(gamma_table *t, int32_t index, int32_t value)
@@ -25,7 +19,7 @@ sample_gamma_table(const curve_params &p, gamma_table *t)
 	// Quotient and sum in extended precision; only the carried position
 	// is single.
 	float position =
-	    (float)((long double)p.shadow + (long double)range / 255.0L);
+	    (float)((extended)p.shadow + (extended)range / (extended)255);
 	// 1.5 times a single-precision value is exact in double; rounding it
 	// to single would push some indices up by one.
 	double working = position;
@@ -36,7 +30,8 @@ sample_gamma_table(const curve_params &p, gamma_table *t)
 		add_entry(t, p.shadow, 0);
 
 	if (working < p.highlight) {
-		const double exponent = (double)(1.0L / (long double)p.gamma);
+		const double exponent =
+		    (double)((extended)1 / (extended)p.gamma);
 		const double scale = p.maxout;
 		// From 2^24 up, single precision does not hold every integer
 		// and the loop compares against the rounded highlight.
@@ -52,12 +47,12 @@ sample_gamma_table(const curve_params &p, gamma_table *t)
 			if (index > p.highlight)
 				index = p.highlight;
 			position = (float)working;
-			const double ratio = (double)((long double)(index - p.shadow) /
-			    (long double)range);
+			const double ratio = (double)((extended)(index - p.shadow) /
+			    (extended)range);
 			// The product is truncated unrounded: rounding it to double
 			// first would lift values that lie just below an integer.
-			const int32_t value = (int32_t)((long double)pow(ratio,
-			    exponent) * (long double)scale);
+			const int32_t value = (int32_t)((extended)pow(ratio,
+			    exponent) * (extended)scale);
 			add_entry(t, index, value);
 			working = (double)position * 1.5;
 		} while (working < highlight_single &&

@@ -1,0 +1,203 @@
+#include "extended.h"
+
+#include <cmath>
+#include <cstring>
+
+static int
+leading_zeros(uint64_t v)
+{
+	return __builtin_clzll(v);
+}
+
+// Rounds hi plus a fraction of its last place to 64 bits, to nearest with
+// ties to even. half says the fraction is at least one half, rest that
+// anything lies beyond that half.
+static soft_extended
+round_to_64(uint64_t hi, int32_t e, bool half, bool rest)
+{
+	soft_extended r;
+
+	if (half && (rest || (hi & 1))) {
+		hi++;
+		if (hi == 0) {
+			hi = uint64_t(1) << 63;
+			e++;
+		}
+	}
+	r.m = hi;
+	r.e = e;
+	return r;
+}
+
+static soft_extended
+zero()
+{
+	soft_extended r;
+	r.m = 0;
+	r.e = 0;
+	return r;
+}
+
+soft_extended::soft_extended(int32_t v)
+{
+	if (v <= 0) {
+		m = 0;
+		e = 0;
+		return;
+	}
+	const int shift = leading_zeros(uint64_t(v));
+	m = uint64_t(v) << shift;
+	e = -shift;
+}
+
+soft_extended::soft_extended(double v)
+{
+	uint64_t bits;
+	memcpy(&bits, &v, sizeof bits);
+	const int32_t biased = int32_t(bits >> 52) & 0x7ff;
+	uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+
+	if (biased == 0) {
+		if (fraction == 0) {
+			m = 0;
+			e = 0;
+			return;
+		}
+		const int shift = leading_zeros(fraction);
+		m = fraction << shift;
+		e = -1074 - shift;
+		return;
+	}
+	m = (fraction | uint64_t(1) << 52) << 11;
+	e = biased - 1075 - 11;
+}
+
+// Keeps the top width bits of m, rounded to nearest with ties to even;
+// returns them with the exponent of their last place.
+static uint64_t
+narrow(uint64_t m, int32_t e, int width, int32_t *last_place)
+{
+	const int drop = 64 - width;
+	uint64_t kept = m >> drop;
+	const uint64_t rest = m & ((uint64_t(1) << drop) - 1);
+	const uint64_t half = uint64_t(1) << (drop - 1);
+
+	*last_place = e + drop;
+	if (rest > half || (rest == half && (kept & 1)))
+		kept++;  // may reach 2^width, which converts exactly all the same
+	return kept;
+}
+
+soft_extended::operator float() const
+{
+	if (m == 0)
+		return 0.0f;
+	int32_t last;
+	const uint64_t kept = narrow(m, e, 24, &last);
+	return float(std::ldexp(double(kept), last));
+}
+
+soft_extended::operator double() const
+{
+	if (m == 0)
+		return 0.0;
+	int32_t last;
+	const uint64_t kept = narrow(m, e, 53, &last);
+	return std::ldexp(double(kept), last);
+}
+
+soft_extended::operator int32_t() const
+{
+	if (m == 0 || e <= -64)
+		return 0;
+	if (e >= 0)
+		return int32_t(m << e);
+	return int32_t(m >> -e);
+}
+
+soft_extended
+operator+(soft_extended a, soft_extended b)
+{
+	if (b.m == 0)
+		return a;
+	if (a.m == 0)
+		return b;
+	if (a.e < b.e) {
+		soft_extended t = a;
+		a = b;
+		b = t;
+	}
+
+	// Less than half of a's last place, b cannot change the rounded sum.
+	const int32_t d = a.e - b.e;
+	if (d > 64)
+		return a;
+
+	// b aligned to a's last place: its whole part and its fraction.
+	const uint64_t bh = d == 64 ? 0 : b.m >> d;
+	const uint64_t bl = d == 0 ? 0 : b.m << (64 - d);
+	uint64_t hi = a.m + bh;
+	uint64_t lo = bl;
+	int32_t e = a.e;
+	if (hi < a.m) {
+		// The bit shifted out is 0: bl ends in 64 - d zero bits.
+		lo = (lo >> 1) | (hi << 63);
+		hi = (hi >> 1) | (uint64_t(1) << 63);
+		e++;
+	}
+	return round_to_64(hi, e, lo >> 63, (lo << 1) != 0);
+}
+
+soft_extended
+operator*(soft_extended a, soft_extended b)
+{
+	if (a.m == 0 || b.m == 0)
+		return zero();
+
+	// The 128-bit product from four 32-bit partial products.
+	const uint64_t a0 = a.m & 0xffffffff, a1 = a.m >> 32;
+	const uint64_t b0 = b.m & 0xffffffff, b1 = b.m >> 32;
+	const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+	const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
+	uint64_t lo = (mid << 32) | (p00 & 0xffffffff);
+	uint64_t hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+	int32_t e = a.e + b.e + 64;
+
+	if ((hi >> 63) == 0) {
+		hi = (hi << 1) | (lo >> 63);
+		lo <<= 1;
+		e--;
+	}
+	return round_to_64(hi, e, lo >> 63, (lo << 1) != 0);
+}
+
+soft_extended
+operator/(soft_extended a, soft_extended b)
+{
+	if (a.m == 0)
+		return zero();
+
+	// Long division, one quotient bit a step. The partial remainder is
+	// 65 bits wide: carry and r.
+	uint64_t r = a.m;
+	bool carry = false;
+	int32_t e = a.e - b.e - 63;
+	if (r < b.m) {
+		carry = r >> 63;
+		r <<= 1;
+		e--;
+	}
+	uint64_t q = 0;
+	for (int i = 0; i < 64; i++) {
+		q <<= 1;
+		if (carry || r >= b.m) {
+			r -= b.m;
+			q |= 1;
+		}
+		carry = r >> 63;
+		r <<= 1;
+	}
+	// carry and r now hold twice the remainder: compare it with b.
+	const bool half = carry || r >= b.m;
+	return round_to_64(q, e, half, carry || r != b.m);
+}
