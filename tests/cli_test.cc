@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "draws.h"
+#include "reference_model.h"
 #include "run_tool.h"
 
 namespace {
@@ -178,6 +180,35 @@ TEST(Cli, NumeralFormsReadAsTheirPlainValue)
 		EXPECT_EQ(a.out, b.out);
 		EXPECT_EQ(a.err, "");
 		EXPECT_EQ(a.exit_status, b.exit_status);
+	}
+}
+
+// The binary itself, however it was built, against the exact model; with
+// TALVIK_BINARY and TALVIK_LAUNCHER, a binary built for another machine.
+TEST(Cli, LinesMatchTheExactModel)
+{
+	const char *runs_text = getenv("TALVIK_MODEL_RUNS");
+	const int runs = runs_text != nullptr ? atoi(runs_text) : 300;
+	const uint64_t seed = test_seed();
+	std::mt19937_64 rng(seed);
+
+	for (int n = 0; n < runs; n++) {
+		const curve_params p = draw_below_2_24(rng);
+		char gamma[32];
+		snprintf(gamma, sizeof gamma, "%.17g", p.gamma);
+		const std::vector<std::string> args = {gamma,
+		    std::to_string(p.shadow), std::to_string(p.highlight),
+		    std::to_string(p.maxin), std::to_string(p.maxout)};
+		const tool_run r = run_tool(args);
+		const std::string want = reference_line(p.gamma, p.shadow,
+		    p.highlight, p.maxin, p.maxout);
+		if (r.out != want || r.exit_status != 0) {
+			ADD_FAILURE() << "seed " << seed << ", draw " << n
+			    << ": talvik " << args[0] << " " << args[1] << " "
+			    << args[2] << " " << args[3] << " " << args[4]
+			    << "\n  model: " << want << "\n  tool:  " << r.out;
+			return;
+		}
 	}
 }
 

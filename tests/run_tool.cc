@@ -31,10 +31,38 @@ check(int rc, const char *what)
 		throw std::runtime_error(what);
 }
 
+static std::vector<std::string>
+launcher_words()
+{
+	std::vector<std::string> words;
+	const char *launcher = getenv("TALVIK_LAUNCHER");
+	if (launcher == nullptr)
+		return words;
+	std::string w;
+	for (const char *c = launcher;; c++) {
+		if (*c == ' ' || *c == '\0') {
+			if (!w.empty())
+				words.push_back(w);
+			w.clear();
+			if (*c == '\0')
+				return words;
+		} else {
+			w += *c;
+		}
+	}
+}
+
 tool_run
 run_tool(const std::vector<std::string> &args, stdout_to target)
 {
-	std::vector<std::string> words = {"prog"};
+	const char *binary = getenv("TALVIK_BINARY");
+	if (binary == nullptr)
+		binary = TALVIK_PATH;
+	std::vector<std::string> words = launcher_words();
+	if (words.empty())
+		words.push_back("prog");
+	else
+		words.push_back(binary);
 	words.insert(words.end(), args.begin(), args.end());
 	std::vector<char *> argv;
 	for (std::string &w : words)
@@ -70,8 +98,9 @@ run_tool(const std::vector<std::string> &args, stdout_to target)
 	posix_spawn_file_actions_addclose(&fa, err[0]);
 
 	pid_t pid;
-	int rc = posix_spawn(&pid, TALVIK_PATH, &fa, nullptr, argv.data(),
-	    environ);
+	int rc = argv[0] == std::string("prog")
+	    ? posix_spawn(&pid, binary, &fa, nullptr, argv.data(), environ)
+	    : posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
 	posix_spawn_file_actions_destroy(&fa);
 	close(out[1]);
 	close(err[1]);

@@ -16,6 +16,11 @@ struct tool_run {
 
 // Runs the built talvik with argv[0] "prog" followed by args, without a
 // shell, and collects what it wrote.
+//
+// TALVIK_BINARY names another talvik to run, and TALVIK_LAUNCHER the words
+// of a command that runs it, such as an emulator for a foreign binary; the
+// launcher gets the binary and the arguments and must set argv[0] to "prog"
+// itself (qemu: -0 prog).
 tool_run run_tool(const std::vector<std::string> &args,
     stdout_to target = stdout_to::pipe);
 
