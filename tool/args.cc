@@ -46,8 +46,9 @@ help(const char *prog)
 	    "  --version  print the version and exit\n"
 	    "  --         end the options; what follows is a number\n"
 	    "\n"
-	    "Exit status: 0 after the table, the plot or this help; 255 after a usage\n"
-	    "or error line.\n", prog);
+	    "Exit status: 0 after the table, the plot, this help or the version; 255\n"
+	    "after a usage or error line, or when the output cannot be written.\n",
+	    prog);
 	finish(prog, 0);
 }
 
