@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Compares the whole-process cost of "talvik 2.2" with the least a program
-# can cost for the same job (floor.c) and with printf writing the same line.
+# can cost for the same job (floor.c) and with printf writing the same line,
+# and the cost of --fit beside it.
 #
 #   bench/run.sh [runs]     runs per command for the wall time (default 2000)
+#
+# It fails when --fit 2.2 costs more than 1.5 times the floor in
+# instructions, or when a 31-bit range costs more than 1.5 times the
+# default 14-bit one: fitting must cost by the entries it writes, not by the
+# range.
 #
 # Instruction counts come from callgrind and repeat exactly on a busy
 # machine; wall times are interleaved in rounds so that drift hits all three.
@@ -66,6 +72,13 @@ for i in 0 1 2; do
 	wall[$i]=$(echo "${wall[$i]}" | tr ' ' '\n' | grep . | median)
 done
 
+declare -A fit
+fit_args=("2.2" "2.2 0 2147483647 2147483647 255" "2.2 0 65535 65535 65535")
+for i in 0 1 2; do
+	# shellcheck disable=SC2086
+	fit[$i]=$(instructions "$talvik" --fit ${fit_args[$i]})
+done
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 us() { awk -v s="$1" 'BEGIN { printf "%.0f", s * 1e6 }'; }
 
@@ -76,3 +89,17 @@ printf '%-26s %12s %12s %12s\n' "wall time median (us)" "$(us "${wall[0]}")" "$(
 printf '%-26s %12s %12s %12s\n' "peak resident (KiB)" "${rss[0]}" "${rss[1]}" "${rss[2]}"
 echo "talvik/floor: instructions $(ratio "${ir[0]}" "${ir[1]}"), wall time $(ratio "${wall[0]}" "${wall[1]}")"
 echo "talvik/printf: instructions $(ratio "${ir[0]}" "${ir[2]}"), wall time $(ratio "${wall[0]}" "${wall[2]}")"
+
+echo
+printf '%-48s %12s\n' "instructions (callgrind)" ""
+printf '%-48s %12s\n' "talvik 2.2" "${ir[0]}"
+for i in 0 1 2; do
+	printf '%-48s %12s\n' "talvik --fit ${fit_args[$i]}" "${fit[$i]}"
+done
+fit_floor=$(ratio "${fit[0]}" "${ir[1]}")
+fit_range=$(ratio "${fit[1]}" "${fit[0]}")
+echo "talvik --fit 2.2/floor: $fit_floor; 31-bit range/14-bit range: $fit_range"
+if awk -v a="$fit_floor" -v b="$fit_range" 'BEGIN { exit !(a > 1.5 || b > 1.5) }'; then
+	echo "bench: --fit costs more than it may" >&2
+	exit 1
+fi

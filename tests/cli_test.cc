@@ -125,6 +125,31 @@ const cli_case cases[] = {
 	    "[33554438]255", 0},
 	{{"1", "2147483646", "2147483647", "2147483647", "255"},
 	    "[0]0-[2147483646]0-[2147483647]255-[2147483647]255", 0},
+
+	// --fit: the fewest entries found whose line stays within half a level
+	// of the curve; indices never repeat.
+	{{"--fit", "2.2"}, "[0]0-[1]3-[4]6-[22]13-[79]23-[216]36-[487]52-"
+	    "[972]71-[1764]93-[2985]118-[4775]146-[7301]177-[10857]212-"
+	    "[15756]251-[16383]255", 0},
+	{{"--fit", "2.2", "3000", "4000", "4095"}, "[0]0-[3000]0-[3001]11-"
+	    "[3002]15-[3004]21-[3009]30-[3017]40-[3031]53-[3061]72-[3108]93-"
+	    "[3172]115-[3278]143-[3429]174-[3636]208-[3912]245-[4000]255-"
+	    "[4095]255", 0},
+	{{"--fit", "0.1", "0", "100", "100"}, "[0]0-[53]0-[65]3-[71]8-[76]16-"
+	    "[80]27-[82]35-[85]50-[87]63-[89]80-[90]89-[91]99-[93]123-[94]137-"
+	    "[95]153-[96]170-[97]188-[98]208-[99]231-[100]255", 0},
+	// A straight or a flat curve needs only its ends.
+	{{"--fit", "1"}, "[0]0-[16383]255", 0},
+	{{"1", "0", "100", "200", "0", "--fit"}, "[0]0-[100]0-[200]0", 0},
+	{{"--fit", "5", "0", "1", "1"}, "[0]0-[1]255", 0},
+	// One past the largest maxout whose line, for a 16-bit range, still
+	// passes as one argument.
+	{{"--fit", "2.2", "0", "65535", "65535", "121560945"},
+	    "prog error: --fit needs a line longer than 131071 bytes; lower "
+	    "maxout or highlight-shadow\n", 255},
+	{{"--fit", "--plot", "2", "0", "2147483647", "2147483647",
+	    "2147483647"}, "prog error: --fit needs a line longer than 131071 "
+	    "bytes; lower maxout or highlight-shadow\n", 255},
 };
 
 TEST(Cli, WritesExactlyTheExpectedLine)
@@ -169,6 +194,13 @@ const std::pair<std::vector<std::string>, std::vector<std::string>>
 	{{"1", "--", "--plot"}, {"1", "0"}},
 	{{"--plot", "1", "290", "1480"}, {"1", "290", "--plot", "1480"}},
 	{{"--", "2.2", "-0"}, {"2.2"}},
+	// --fit runs the same checks with the same lines.
+	{{"--fit"}, {}},
+	{{"--fit", "7", "-1"}, {"7", "-1"}},
+	{{"1", "100", "100", "--fit"}, {"1", "100", "100"}},
+	{{"--fit", "1", "0", "100", "50"}, {"1", "0", "100", "50"}},
+	{{"--fit", "nan"}, {"nan"}},
+	{{"--fit", "1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "5", "6"}},
 };
 
 TEST(Cli, NumeralFormsReadAsTheirPlainValue)
@@ -251,6 +283,7 @@ TEST(Cli, PlotsMatchTheirGoldenOutput)
 		{"range_1", {"1", "0", "1"}},
 		{"top_of_32_bits",
 		    {"0.1", "2147483646", "2147483647", "2147483647", "2147483647"}},
+		{"fit_high_shadow", {"--fit", "2.2", "3000", "4000", "4095"}},
 	};
 	for (const auto &[name, args] : plots) {
 		SCOPED_TRACE(name);
@@ -269,6 +302,17 @@ TEST(Cli, PlotsMatchTheirGoldenOutput)
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.exit_status, 0);
 	}
+}
+
+// The longest fitted line still passes as one argument on Linux.
+TEST(Cli, FittedLineUpToTheArgumentLimit)
+{
+	tool_run r = run_tool({"--fit", "2.2", "0", "65535", "65535",
+	    "121560944"});
+	EXPECT_EQ(r.exit_status, 0);
+	EXPECT_GT(r.out.size(), 130000u);
+	EXPECT_LE(r.out.size(), 131071u);
+	EXPECT_EQ(r.out.find('\n'), std::string::npos);
 }
 
 TEST(Cli, FailedWriteIsReportedAndFails)

@@ -111,3 +111,43 @@ draw_full_range(std::mt19937_64 &rng)
 	p.gamma = draw_gamma(rng);
 	return p;
 }
+
+curve_params
+draw_for_fit(std::mt19937_64 &rng, int32_t max_range)
+{
+	int64_t range;
+	switch (pick(rng, 0, 4)) {
+	case 0: range = pick(rng, 1, 2); break;
+	case 1: range = pick(rng, 1, 300); break;
+	case 2: range = pick(rng, 1, int64_t(1) << pick(rng, 1, 31)); break;
+	default: range = pick(rng, 1, max_range); break;
+	}
+	range = std::min<int64_t>(range, max_range);
+
+	curve_params p;
+	switch (pick(rng, 0, 2)) {
+	case 0: p.shadow = 0; break;
+	case 1: p.shadow = (int32_t)pick(rng, 0, std::min<int64_t>(100,
+	    top - range)); break;
+	default: p.shadow = (int32_t)pick(rng, 0, top - range); break;
+	}
+	p.highlight = (int32_t)(p.shadow + range);
+	switch (pick(rng, 0, 2)) {
+	case 0: p.maxin = p.highlight; break;
+	case 1: p.maxin = (int32_t)std::min<int64_t>(int64_t(p.highlight) +
+	    pick(rng, 1, 3), top); break;
+	default: p.maxin = (int32_t)pick(rng, p.highlight, top); break;
+	}
+	switch (pick(rng, 0, 6)) {
+	case 0: p.maxout = (int32_t)pick(rng, 0, 1); break;
+	case 1: p.maxout = 255; break;
+	case 2: p.maxout = 65535; break;
+	case 3: p.maxout = top; break;
+	case 4: p.maxout = (int32_t)pick(rng, 0, 4095); break;
+	default: p.maxout = (int32_t)pick(rng, 0, top); break;
+	}
+	p.gamma = pick(rng, 0, 3) == 0 ? 1.0 / draw_gamma(rng) * 0.5 + 0.1
+	    : draw_gamma(rng);
+	p.gamma = std::clamp(p.gamma, 0.1, 5.0);
+	return p;
+}

@@ -21,4 +21,10 @@ curve_params draw_below_2_24(std::mt19937_64 &rng);
 // edge.
 curve_params draw_full_range(std::mt19937_64 &rng);
 
+// Admitted parameter sets for --fit, weighted toward the hard places: gamma
+// at 0.1, 1 and 5, ranges of 1 and 2, shadow close to highlight, highlight
+// just below maxin, maxout 0, 1, 65535 and 2^31 - 1. The range stays at or
+// below max_range.
+curve_params draw_for_fit(std::mt19937_64 &rng, int32_t max_range);
+
 #endif

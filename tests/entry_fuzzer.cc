@@ -1,6 +1,8 @@
 // Runs the tool's entry on argument vectors made from the fuzzer's input and
 // checks what it wrote: exactly one usage or error line with status 255, or
-// one well-formed table line (or plot, help or version text) with status 0.
+// one well-formed table line (or plot, help or version text) with status 0;
+// a --fit line must keep its entries in order and stay within half a level
+// of the curve.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fit_check.h"
 #include "table_check.h"
 #include "talvik.h"
 
@@ -52,7 +55,8 @@ is_one_rejection(const std::string &out)
 	    "|prog error: (shadow|highlight|maxin|maxout)=-[0-9]+ < 0\n"
 	    "|prog error: shadow=[0-9]+ >= highlight=[0-9]+\n"
 	    "|prog error: highlight=[0-9]+ > maxin=[0-9]+\n"
-	    "|prog error: gamma=-?([0-9]+\\.[0-9]{6}|inf|nan) out of range \\[0\\.1;5\\]\n");
+	    "|prog error: gamma=-?([0-9]+\\.[0-9]{6}|inf|nan) out of range \\[0\\.1;5\\]\n"
+	    "|prog error: --fit needs a line longer than 131071 bytes; lower maxout or highlight-shadow\n");
 	return std::regex_match(out, lines);
 }
 
@@ -74,7 +78,7 @@ is_plot(const std::string &out)
 // What the options ask for, read as a user would from the argument vector.
 struct asked {
 	const char *unknown = nullptr;
-	bool help = false, version = false, plot = false;
+	bool help = false, version = false, plot = false, fit = false;
 };
 
 static asked
@@ -90,6 +94,8 @@ options_of(int argc, char *argv[])
 			a.version = true;
 		else if (strcmp(argv[i], "--plot") == 0)
 			a.plot = true;
+		else if (strcmp(argv[i], "--fit") == 0)
+			a.fit = true;
 		else if (a.unknown == nullptr)
 			a.unknown = argv[i];
 	}
@@ -160,11 +166,12 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (status != 0 || !std::regex_match(out, version))
 			fault("--version without one version line", out);
 	} else if (status == 255) {
-		if (!is_one_rejection(out))
+		if (!is_one_rejection(out) || (!a.fit && out.find("--fit") !=
+		    std::string::npos))
 			fault("status 255 without exactly one usage or error line",
 			    out);
 	} else if (status == 0) {
-		output_form form;
+		output_options form;
 		const curve_params p = read_params(argc, argv.data(), &form);
 		if (a.plot) {
 			if (!is_plot(out))

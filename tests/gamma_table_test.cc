@@ -16,7 +16,7 @@ tool_line(const curve_params &p)
 	char line[gamma_line_capacity];
 
 	sample_gamma_table(p, &t);
-	return std::string(line, format_gamma_table(t, line));
+	return std::string(line, format_entries(t.entry, t.count, line));
 }
 
 std::string
@@ -32,7 +32,7 @@ describe(uint64_t seed, int draw, const curve_params &p)
 TEST(ReadParams, EmptyArgumentVectorTakesEveryDefault)
 {
 	char *argv[] = {nullptr};
-	output_form form;
+	output_options form;
 	curve_params p = read_params(0, argv, &form);
 
 	EXPECT_EQ(p.gamma, 1.0);
@@ -40,7 +40,7 @@ TEST(ReadParams, EmptyArgumentVectorTakesEveryDefault)
 	EXPECT_EQ(p.highlight, 16383);
 	EXPECT_EQ(p.maxin, 16383);
 	EXPECT_EQ(p.maxout, 255);
-	EXPECT_EQ(form, form_line);
+	EXPECT_FALSE(form.plot || form.fit);
 	EXPECT_STREQ(invocation_name(0, argv), "talvik");
 }
 

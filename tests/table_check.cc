@@ -1,14 +1,6 @@
 #include "table_check.h"
 
-#include <cstdint>
-#include <vector>
-
 namespace {
-
-struct point {
-	int64_t index;
-	int64_t value;
-};
 
 bool
 read_number(std::string_view &s, int64_t *n)
@@ -23,11 +15,13 @@ read_number(std::string_view &s, int64_t *n)
 	return true;
 }
 
+}  // namespace
+
 bool
-parse(std::string_view s, std::vector<point> *points)
+parse_table_line(std::string_view s, std::vector<table_point> *points)
 {
 	for (;;) {
-		point e;
+		table_point e;
 		if (s.empty() || s[0] != '[')
 			return false;
 		s.remove_prefix(1);
@@ -45,8 +39,10 @@ parse(std::string_view s, std::vector<point> *points)
 	}
 }
 
+namespace {
+
 bool
-is(const point &e, int64_t index, int64_t value)
+is(const table_point &e, int64_t index, int64_t value)
 {
 	return e.index == index && e.value == value;
 }
@@ -56,8 +52,8 @@ is(const point &e, int64_t index, int64_t value)
 std::string
 table_line_fault(const curve_params &p, std::string_view line)
 {
-	std::vector<point> e;
-	if (!parse(line, &e))
+	std::vector<table_point> e;
+	if (!parse_table_line(line, &e))
 		return "not a sequence of [index]value entries";
 
 	const size_t head = p.shadow > 0 ? 2 : 1;

@@ -41,6 +41,8 @@ help(const char *prog)
 	    "  [0]0-[290]0-[294]0-[441]32-[663]79-[994]150-[1480]255-[16383]255\n"
 	    "\n"
 	    "Options:\n"
+	    "  --fit      the fewest entries whose line stays within half a level\n"
+	    "             of the curve at every index, instead of the sampled ones\n"
 	    "  --plot     draw the curve and the table in the terminal instead\n"
 	    "  --help     print this help and exit\n"
 	    "  --version  print the version and exit\n"
@@ -73,7 +75,7 @@ invocation_name(int argc, char *const argv[])
 }
 
 curve_params
-read_params(int argc, char *const argv[], output_form *form)
+read_params(int argc, char *const argv[], output_options *out)
 {
 	const char *prog = invocation_name(argc, argv);
 	const char *number[5];
@@ -81,7 +83,7 @@ read_params(int argc, char *const argv[], output_form *form)
 	bool options = true, want_help = false, want_version = false;
 	curve_params p = {1.0, 0, 16383, 16383, 255};
 
-	*form = form_line;
+	*out = {false, false};
 	for (int i = 1; i < argc; i++) {
 		const char *a = argv[i];
 		// A single dash is a sign: "-5" is a number.
@@ -96,7 +98,9 @@ read_params(int argc, char *const argv[], output_form *form)
 		else if (strcmp(a, "--version") == 0)
 			want_version = true;
 		else if (strcmp(a, "--plot") == 0)
-			*form = form_plot;
+			out->plot = true;
+		else if (strcmp(a, "--fit") == 0)
+			out->fit = true;
 		else {
 			printf("%s error: unknown option %s\n", prog, a);
 			finish(prog, -1);

@@ -77,14 +77,14 @@ put_entry(char *out, const table_entry &e)
 }
 
 size_t
-format_gamma_table(const gamma_table &t, char *line)
+format_entries(const table_entry *entry, int count, char *line)
 {
 	char *out = line;
 
-	for (int i = 0; i < t.count; i++) {
+	for (int i = 0; i < count; i++) {
 		if (i > 0)
 			*out++ = '-';
-		out = put_entry(out, t.entry[i]);
+		out = put_entry(out, entry[i]);
 	}
 	return (size_t)(out - line);
 }
@@ -96,5 +96,5 @@ write_gamma_table(const curve_params &p)
 	char line[gamma_line_capacity];
 
 	sample_gamma_table(p, &t);
-	fwrite(line, 1, format_gamma_table(t, line), stdout);
+	fwrite(line, 1, format_entries(t.entry, t.count, line), stdout);
 }

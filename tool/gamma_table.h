@@ -26,7 +26,8 @@ enum { gamma_line_capacity = gamma_table_capacity * 25 };
 
 void sample_gamma_table(const curve_params &p, gamma_table *t);
 
-// Returns the length of the line, which is not terminated.
-size_t format_gamma_table(const gamma_table &t, char *line);
+// Writes the entries as "[index]value" joined by '-' and returns the length
+// of the line, which is not terminated. line holds 25 bytes per entry.
+size_t format_entries(const table_entry *entry, int count, char *line);
 
 #endif

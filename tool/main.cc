@@ -4,11 +4,13 @@ int
 main(int argc, char *argv[])
 {
 	const char *prog = invocation_name(argc, argv);
-	output_form form;
-	curve_params p = read_params(argc, argv, &form);
+	output_options out;
+	curve_params p = read_params(argc, argv, &out);
 
 	check_params(prog, p);
-	if (form == form_plot)
+	if (out.fit)
+		write_fitted_table(prog, p, out.plot);
+	else if (out.plot)
 		write_gamma_plot(p);
 	else
 		write_gamma_table(p);

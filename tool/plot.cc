@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gamma_table.h"
+#include "plot.h"
 
 // A terminal plot of the curve and of the line that stands for it: what a
 // reader interpolating between the entries will draw, against the curve
@@ -27,9 +28,14 @@ exact_value(const curve_params &p, double x)
 	    1 / p.gamma);
 }
 
+struct line {
+	const table_entry *entry;
+	int count;
+};
+
 // The line as a front end reads it: straight between consecutive entries.
 static double
-line_value(const gamma_table &t, double x)
+line_value(const line &t, double x)
 {
 	int i = 0;
 
@@ -88,13 +94,13 @@ place(char *axis, int width, int at, const char *text)
 }
 
 void
-write_gamma_plot(const curve_params &p)
+write_table_plot(const curve_params &p, const table_entry *entry, int count,
+    bool fitted)
 {
-	gamma_table t;
+	const line t = {entry, count};
 	char grid[plot_rows][plot_width];
 	char top[16], number[16];
 
-	sample_gamma_table(p, &t);
 	const int label_width = snprintf(top, sizeof top, "%d", p.maxout);
 	const frame f = {(double)p.maxin, (double)p.maxout,
 	    plot_width - label_width - 2};
@@ -106,7 +112,7 @@ write_gamma_plot(const curve_params &p)
 		grid[row_of(f, t.entry[i].value)]
 		    [column_of(f, t.entry[i].index)] = 'o';
 
-	printf("talvik %g %d %d %d %d\n", p.gamma, p.shadow, p.highlight,
+	printf("talvik %s%g %d %d %d %d\n", fitted ? "--fit " : "", p.gamma, p.shadow, p.highlight,
 	    p.maxin, p.maxout);
 	printf("%*s\n", label_width + 6, "output");
 	for (int r = plot_rows - 1; r >= 0; r--) {
@@ -134,4 +140,13 @@ write_gamma_plot(const curve_params &p)
 	printf("%*s\n", label_width + 2 + f.columns, "input index");
 	printf("o entry of the line  # the line, straight between entries  "
 	    ". exact curve\n");
+}
+
+void
+write_gamma_plot(const curve_params &p)
+{
+	gamma_table t;
+
+	sample_gamma_table(p, &t);
+	write_table_plot(p, t.entry, t.count, false);
 }

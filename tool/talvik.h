@@ -14,12 +14,16 @@ struct curve_params {
 // The invocation name as the messages print it; argv[0] can be absent.
 const char *invocation_name(int argc, char *const argv[]);
 
-enum output_form { form_line, form_plot };
+// What the options ask for besides the numbers.
+struct output_options {
+	bool plot;  // draw the table instead of writing its line
+	bool fit;   // the fitted table instead of the sampled one
+};
 
 // Sets the options apart from the numbers, converts the numbers by position
 // and gives the absent ones their defaults. --help, --version, an unknown
 // option and a wrong count of numbers write their text and end the process.
-curve_params read_params(int argc, char *const argv[], output_form *form);
+curve_params read_params(int argc, char *const argv[], output_options *out);
 
 // Runs the checks in their fixed order; the first that fails writes its
 // line and ends the process.
@@ -30,6 +34,10 @@ void write_gamma_table(const curve_params &p);
 
 // Draws the curve and the table in the terminal instead.
 void write_gamma_plot(const curve_params &p);
+
+// Writes the fitted table line, or plots the fitted table, for checked
+// parameters; a line too long to pass as an argument is reported instead.
+void write_fitted_table(const char *prog, const curve_params &p, bool plot);
 
 // Flushes standard output and returns status, or -1 after reporting on
 // standard error that the output could not be written.

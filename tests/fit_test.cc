@@ -1,0 +1,121 @@
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "draws.h"
+#include "fit.h"
+#include "fit_check.h"
+
+namespace {
+
+std::string
+fitted_line(const curve_params &p, bool *fits = nullptr)
+{
+	static fit_table t;
+	static char line[fit_line_capacity + 25];
+
+	const bool ok = fit_gamma_table(p, &t);
+	if (fits != nullptr)
+		*fits = ok;
+	if (!ok)
+		return "";
+	const size_t length = format_entries(t.entry, t.count, line);
+	EXPECT_EQ(length, t.line_length);
+	return std::string(line, length);
+}
+
+std::string
+describe(uint64_t seed, int draw, const curve_params &p)
+{
+	char s[160];
+	snprintf(s, sizeof s, "seed %llu, draw %d: talvik --fit %.17g %d %d %d %d",
+	    (unsigned long long)seed, draw, p.gamma, p.shadow, p.highlight,
+	    p.maxin, p.maxout);
+	return s;
+}
+
+int64_t
+interior_entries(const curve_params &p, const std::string &line)
+{
+	int64_t entries = 0;
+	for (char ch : line)
+		entries += ch == '[';
+	return entries - (p.shadow > 0 ? 2 : 1) - (p.maxin > p.highlight ? 2 : 1);
+}
+
+// Every line keeps half a level at every index it is checked at, and its
+// entries follow the rules, over the whole admitted range.
+TEST(FitGammaTable, KeepsTheBoundAndTheEntryRules)
+{
+	const uint64_t seed = test_seed();
+	std::mt19937_64 rng(seed);
+	int too_long = 0;
+
+	for (int n = 0; n < 1000; n++) {
+		const curve_params p = draw_for_fit(rng, INT32_MAX);
+		bool fits;
+		const std::string line = fitted_line(p, &fits);
+		if (!fits) {
+			too_long++;
+			continue;
+		}
+		const std::string fault = fit_line_fault(p, line, rng);
+		if (!fault.empty()) {
+			ADD_FAILURE() << describe(seed, n, p) << ": " << fault
+			    << "\n  " << line.substr(0, 2000);
+			return;
+		}
+	}
+	printf("%d of 1000 draws need a line too long to pass\n", too_long);
+}
+
+// Never more interior entries than the furthest-reach greedy, which tests
+// every index of every chord.
+TEST(FitGammaTable, NoMoreEntriesThanTheGreedy)
+{
+	const uint64_t seed = test_seed();
+	std::mt19937_64 rng(seed);
+
+	for (int n = 0; n < 400; n++) {
+		const curve_params p = draw_for_fit(rng, 1 << 16);
+		bool fits;
+		const std::string line = fitted_line(p, &fits);
+		if (!fits)
+			continue;
+		const int64_t greedy = greedy_interior_entries(p);
+		if (interior_entries(p, line) > greedy) {
+			ADD_FAILURE() << describe(seed, n, p) << ": "
+			    << interior_entries(p, line) << " interior entries, "
+			    << "the greedy takes " << greedy;
+			return;
+		}
+	}
+}
+
+// Against the fewest entries possible, found by exhaustive search on ranges
+// up to 2000.
+TEST(FitGammaTable, CloseToTheFewestEntries)
+{
+	const uint64_t seed = test_seed();
+	std::mt19937_64 rng(seed);
+	int above[3] = {}, draws = 0;
+
+	for (int n = 0; n < 300; n++) {
+		const curve_params p = draw_for_fit(rng, 2000);
+		const std::string line = fitted_line(p);
+		const int64_t extra = interior_entries(p, line) -
+		    fewest_interior_entries(p);
+		draws++;
+		if (extra < 0 || extra > 1) {
+			ADD_FAILURE() << describe(seed, n, p) << ": " << extra
+			    << " entries more than the fewest";
+			return;
+		}
+		above[extra]++;
+	}
+	printf("optimal in %d of %d draws, one entry more in %d\n", above[0],
+	    draws, above[1]);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#ifndef TALVIK_FIT_H_
+#define TALVIK_FIT_H_
+
+#include "gamma_table.h"
+
+// The longest line a fitted table may take: one command-line argument on
+// Linux holds at most 131072 bytes with its terminating NUL.
+enum { fit_line_capacity = 131071 };
+
+// Every entry takes at least "[0]0" and a '-', so no line that fits holds
+// more entries than this.
+enum { fit_table_capacity = (fit_line_capacity + 1) / 5 };
+
+struct fit_table {
+	table_entry entry[fit_table_capacity];
+	int count;
+	size_t line_length;
+};
+
+// Fills t with the line of the fewest entries this fitter finds that,
+// read by linear interpolation between consecutive entries, lies within
+// half an output level of the exact curve at every index from 0 to maxin.
+// Returns false when that line would be longer than fit_line_capacity.
+bool fit_gamma_table(const curve_params &p, fit_table *t);
+
+#endif

@@ -1,0 +1,11 @@
+#ifndef TALVIK_PLOT_H_
+#define TALVIK_PLOT_H_
+
+#include "gamma_table.h"
+
+// Draws the exact curve, the line of the given entries as a reader
+// interpolating between them sees it, and the entries themselves.
+void write_table_plot(const curve_params &p, const table_entry *entry,
+    int count, bool fitted);
+
+#endif
