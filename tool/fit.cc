@@ -179,6 +179,10 @@ farthest_on_line(const curve &c, double a, double va, double s, double lo)
 	double slope0 = c.sign * (c.e * fb / b - s);
 	double b0 = b;
 
+	// Past the touching point the line rises, and f moves away from it;
+	// where roundings say otherwise, leave it to the search by index.
+	if (!(s > 0 && slope0 < 0))
+		return lo - 1;
 	while (b >= lo) {
 		const double l = line(b);
 		const double k = c.sign > 0 ? ceil(l) : floor(l);
@@ -192,6 +196,8 @@ farthest_on_line(const curve &c, double a, double va, double s, double lo)
 			g0 = c.sign * (fb - l) + 0.5;
 			slope0 = c.sign * (c.e * fb / b - s);
 			b0 = b;
+			if (!(slope0 < 0))
+				return lo - 1;
 		}
 		if (bound < 0) {
 			// Nothing reaches a line this far past f: go down to where
@@ -309,7 +315,7 @@ fit_gamma_table(const curve_params &p, fit_table *t)
 	c.maxout = p.maxout;
 	c.e = 1 / p.gamma;
 	c.inverse_e = p.gamma;
-	c.slope_power = 1 / (c.e - 1);
+	c.slope_power = c.e != 1 ? 1 / (c.e - 1) : 0;
 	c.sign = c.e < 1 ? 1 : -1;
 	// f is computed in double: its last bits may be off, by less than
 	// 2^-44 of maxout, and the line keeps that much more to itself.
