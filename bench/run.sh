@@ -19,7 +19,7 @@ runs=${1:-2000}
 rounds=10
 work="$root/build-bench"
 
-cmake -S "$root" -B "$work" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --fresh -S "$root" -B "$work" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work" --target talvik >/dev/null
 cc -O2 -o "$work/floor" "$root/bench/floor.c" -lm
 

@@ -18,6 +18,7 @@ struct cli_case {
 	std::vector<std::string> args;
 	std::string out;
 	int status;
+	std::string err = "";
 };
 
 const std::string usage_line =
@@ -38,9 +39,12 @@ const cli_case cases[] = {
 	{{"1", "0", "100", "50"}, "prog error: highlight=100 > maxin=50\n", 255},
 	{{"0.0999"}, "prog error: gamma=0.099900 out of range [0.1;5]\n", 255},
 	{{"5.0001"}, "prog error: gamma=5.000100 out of range [0.1;5]\n", 255},
-	{{"abc"}, "prog error: gamma=0.000000 out of range [0.1;5]\n", 255},
-	{{""}, "prog error: gamma=0.000000 out of range [0.1;5]\n", 255},
-	{{"+-2"}, "prog error: gamma=0.000000 out of range [0.1;5]\n", 255},
+	{{"abc"}, "prog error: gamma=0.000000 out of range [0.1;5]\n", 255,
+	    "prog warning: gamma \"abc\" read as 0\n"},
+	{{""}, "prog error: gamma=0.000000 out of range [0.1;5]\n", 255,
+	    "prog warning: gamma \"\" read as 0\n"},
+	{{"+-2"}, "prog error: gamma=0.000000 out of range [0.1;5]\n", 255,
+	    "prog warning: gamma \"+-2\" read as 0\n"},
 	// The bounds are the doubles nearest 0.1 and 5: their neighbours fail.
 	{{"0.09999999999999999"},
 	    "prog error: gamma=0.100000 out of range [0.1;5]\n", 255},
@@ -53,10 +57,14 @@ const cli_case cases[] = {
 	{{"NAN", "-1"}, "prog error: shadow=-1 < 0\n", 255},
 	// Integers beyond 32 bits saturate, then meet the checks as usual.
 	{{"1", "0", "99999999999"},
-	    "prog error: highlight=2147483647 > maxin=16383\n", 255},
-	{{"1", "-99999999999"}, "prog error: shadow=-2147483648 < 0\n", 255},
+	    "prog error: highlight=2147483647 > maxin=16383\n", 255,
+	    "prog warning: highlight \"99999999999\" read as 2147483647\n"},
+	{{"1", "-99999999999"}, "prog error: shadow=-2147483648 < 0\n", 255,
+	    "prog warning: shadow \"-99999999999\" read as -2147483648\n"},
 	{{"1", "99999999999999999999999"},
-	    "prog error: shadow=2147483647 >= highlight=16383\n", 255},
+	    "prog error: shadow=2147483647 >= highlight=16383\n", 255,
+	    "prog warning: shadow \"99999999999999999999999\" read as "
+	    "2147483647\n"},
 
 	// Options: an unknown one is rejected before every other check, and
 	// only numbers count toward the usage line.
@@ -161,56 +169,77 @@ TEST(Cli, WritesExactlyTheExpectedLine)
 		SCOPED_TRACE("prog" + shown);
 		tool_run r = run_tool(c.args);
 		EXPECT_EQ(r.out, c.out);
-		EXPECT_EQ(r.err, "");
+		EXPECT_EQ(r.err, c.err);
 		EXPECT_EQ(r.exit_status, c.status);
 	}
 }
 
-// Numeral forms: each left-hand invocation must behave exactly like the
-// plain one on its right.
-const std::pair<std::vector<std::string>, std::vector<std::string>>
-    same_as[] = {
-	{{" \t\n2.2"}, {"2.2"}},
-	{{"+2.2"}, {"2.2"}},
-	{{"22e-1"}, {"2.2"}},
-	{{"0.22E+1"}, {"2.2"}},
-	{{"2.2e"}, {"2.2"}},
-	{{"2.2e+"}, {"2.2"}},
-	{{"2.2.5"}, {"2.2"}},
-	{{"2.5x"}, {"2.5"}},
-	{{".5"}, {"0.5"}},
-	{{"5."}, {"5"}},
-	{{"0x1p1"}, {"2"}},
-	{{"1", " 1000"}, {"1", "1000"}},
-	{{"1", "+1000"}, {"1", "1000"}},
-	{{"1", "1000.9"}, {"1", "1000"}},
-	{{"1", "1e3"}, {"1", "1"}},
-	{{"1", "0x10"}, {"1", "0"}},
-	{{"1", ""}, {"1", "0"}},
-	{{"1", "-0"}, {"1", "0"}},
-	{{"1", "+-5"}, {"1", "0"}},
-	{{"1", "0", "100", "100", "abc"}, {"1", "0", "100", "100", "0"}},
-	{{"1", "0", "16383", "16383", "255"}, {"1"}},
-	{{"1", "--", "--plot"}, {"1", "0"}},
-	{{"--plot", "1", "290", "1480"}, {"1", "290", "--plot", "1480"}},
-	{{"--", "2.2", "-0"}, {"2.2"}},
+// Numeral forms: each left-hand invocation must write exactly what the
+// plain one on its right writes, with the same status; a text that is not a
+// number as a whole is named on standard error.
+struct numeral_form {
+	std::vector<std::string> form, plain;
+	std::string warning;
+};
+
+const numeral_form same_as[] = {
+	{{" \t\n2.2"}, {"2.2"}, ""},
+	{{"2.2 \t"}, {"2.2"}, ""},
+	{{"+2.2"}, {"2.2"}, ""},
+	{{"22e-1"}, {"2.2"}, ""},
+	{{"0.22E+1"}, {"2.2"}, ""},
+	{{"0x1p1"}, {"2"}, ""},
+	{{".5"}, {"0.5"}, ""},
+	{{"5."}, {"5"}, ""},
+	{{"2.2e"}, {"2.2"}, "prog warning: gamma \"2.2e\" read as 2.2\n"},
+	{{"2.2e+"}, {"2.2"}, "prog warning: gamma \"2.2e+\" read as 2.2\n"},
+	{{"2.2.5"}, {"2.2"}, "prog warning: gamma \"2.2.5\" read as 2.2\n"},
+	{{"2.5x"}, {"2.5"}, "prog warning: gamma \"2.5x\" read as 2.5\n"},
+	{{"2,2"}, {"2"}, "prog warning: gamma \"2,2\" read as 2\n"},
+	{{"1", " 1000"}, {"1", "1000"}, ""},
+	{{"1", "+1000"}, {"1", "1000"}, ""},
+	{{"1", "-0"}, {"1", "0"}, ""},
+	{{"1", "1000.9"}, {"1", "1000"},
+	    "prog warning: shadow \"1000.9\" read as 1000\n"},
+	{{"1", "1e3"}, {"1", "1"}, "prog warning: shadow \"1e3\" read as 1\n"},
+	{{"1", "0x10"}, {"1", "0"}, "prog warning: shadow \"0x10\" read as 0\n"},
+	{{"1", ""}, {"1", "0"}, "prog warning: shadow \"\" read as 0\n"},
+	{{"1", "+-5"}, {"1", "0"}, "prog warning: shadow \"+-5\" read as 0\n"},
+	{{"1", "\xe2\x88\x92" "5"}, {"1", "0"},
+	    "prog warning: shadow \"\xe2\x88\x92" "5\" read as 0\n"},
+	{{"1", "8bit\n\"x\""}, {"1", "8"},
+	    "prog warning: shadow \"8bit\\012\\042x\\042\" read as 8\n"},
+	{{"1", "0", "100", "100", "abc"}, {"1", "0", "100", "100", "0"},
+	    "prog warning: maxout \"abc\" read as 0\n"},
+	{{"5%", "1", "2", "3", "1e6"}, {"5", "1", "2", "3", "1"},
+	    "prog warning: gamma \"5%\" read as 5\n"
+	    "prog warning: maxout \"1e6\" read as 1\n"},
+	{{"1", "0", "16383", "16383", "255"}, {"1"}, ""},
+	{{"1", "--", "--plot"}, {"1", "0"},
+	    "prog warning: shadow \"--plot\" read as 0\n"},
+	{{"--plot", "1", "290", "1480"}, {"1", "290", "--plot", "1480"}, ""},
+	{{"--", "2.2", "-0"}, {"2.2"}, ""},
 	// --fit runs the same checks with the same lines.
-	{{"--fit"}, {}},
-	{{"--fit", "7", "-1"}, {"7", "-1"}},
-	{{"1", "100", "100", "--fit"}, {"1", "100", "100"}},
-	{{"--fit", "1", "0", "100", "50"}, {"1", "0", "100", "50"}},
-	{{"--fit", "nan"}, {"nan"}},
-	{{"--fit", "1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "5", "6"}},
+	{{"--fit"}, {}, ""},
+	{{"--fit", "7", "-1"}, {"7", "-1"}, ""},
+	{{"1", "100", "100", "--fit"}, {"1", "100", "100"}, ""},
+	{{"--fit", "1", "0", "100", "50"}, {"1", "0", "100", "50"}, ""},
+	{{"--fit", "nan"}, {"nan"}, ""},
+	{{"--fit", "1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "5", "6"},
+	    ""},
 };
 
 TEST(Cli, NumeralFormsReadAsTheirPlainValue)
 {
-	for (const auto &[form, plain] : same_as) {
-		SCOPED_TRACE("'" + form.back() + "'");
-		tool_run a = run_tool(form);
-		tool_run b = run_tool(plain);
+	for (const numeral_form &f : same_as) {
+		std::string shown;
+		for (const std::string &a : f.form)
+			shown += " '" + a + "'";
+		SCOPED_TRACE("prog" + shown);
+		tool_run a = run_tool(f.form);
+		tool_run b = run_tool(f.plain);
 		EXPECT_EQ(a.out, b.out);
-		EXPECT_EQ(a.err, "");
+		EXPECT_EQ(a.err, f.warning);
 		EXPECT_EQ(a.exit_status, b.exit_status);
 	}
 }
@@ -315,6 +344,25 @@ TEST(Cli, FittedLineUpToTheArgumentLimit)
 	EXPECT_EQ(r.out.find('\n'), std::string::npos);
 }
 
+// A person at a terminal gets a line feed after the table (the terminal
+// writes it as CR LF); through a pipe the line stays as it is.
+TEST(Cli, LineFeedOnlyOnATerminal)
+{
+	const std::string line = "[0]0-[290]0-[294]0-[441]32-[663]79-[994]150-"
+	    "[1480]255-[16383]255";
+	for (const char *fit : {"", "--fit"}) {
+		std::vector<std::string> args = {"1", "290", "1480"};
+		if (*fit != '\0')
+			args.push_back(fit);
+		const std::string piped = run_tool(args).out;
+		EXPECT_EQ(piped.find('\n'), std::string::npos);
+		tool_run r = run_tool(args, stdout_to::terminal);
+		EXPECT_EQ(r.out, piped + "\r\n");
+		EXPECT_EQ(r.exit_status, 0);
+	}
+	EXPECT_EQ(run_tool({"1", "290", "1480"}).out, line);
+}
+
 TEST(Cli, FailedWriteIsReportedAndFails)
 {
 	struct {
@@ -325,6 +373,7 @@ TEST(Cli, FailedWriteIsReportedAndFails)
 		{{"2.2"}, stdout_to::full_device,
 		    "prog error: write failed: No space left on device\n"},
 		{{"abc"}, stdout_to::full_device,
+		    "prog warning: gamma \"abc\" read as 0\n"
 		    "prog error: write failed: No space left on device\n"},
 		{{"2.2"}, stdout_to::closed,
 		    "prog error: write failed: Bad file descriptor\n"},

@@ -2,7 +2,8 @@
 // checks what it wrote: exactly one usage or error line with status 255, or
 // one well-formed table line (or plot, help or version text) with status 0;
 // a --fit line must keep its entries in order and stay within half a level
-// of the curve.
+// of the curve. Standard error holds nothing but warnings for numbers read
+// only in part, one line each.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -128,7 +129,8 @@ extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static int out_fd = memfd_create("talvik-stdout", 0);
-	static int saved_stdout = dup(1);
+	static int err_fd = memfd_create("talvik-stderr", 0);
+	static int saved_stdout = dup(1), saved_stderr = dup(2);
 
 	std::vector<std::string> texts = argument_texts(data, size);
 	std::vector<char *> argv;
@@ -138,7 +140,8 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const int argc = (int)texts.size();
 
 	if (ftruncate(out_fd, 0) != 0 || lseek(out_fd, 0, SEEK_SET) != 0 ||
-	    dup2(out_fd, 1) != 1)
+	    dup2(out_fd, 1) != 1 || ftruncate(err_fd, 0) != 0 ||
+	    lseek(err_fd, 0, SEEK_SET) != 0 || dup2(err_fd, 2) != 2)
 		abort();
 	// The status as a parent would see it.
 	int status = setjmp(ended);
@@ -147,11 +150,21 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	else
 		status -= 256;
 	status &= 0xff;
+	fflush(stderr);
 	dup2(saved_stdout, 1);
+	dup2(saved_stderr, 2);
 
 	std::string out(lseek(out_fd, 0, SEEK_END), '\0');
-	if (pread(out_fd, out.data(), out.size(), 0) != (ssize_t)out.size())
+	std::string err(lseek(err_fd, 0, SEEK_END), '\0');
+	if (pread(out_fd, out.data(), out.size(), 0) != (ssize_t)out.size() ||
+	    pread(err_fd, err.data(), err.size(), 0) != (ssize_t)err.size())
 		abort();
+	static const std::regex warnings(
+	    "(prog warning: (gamma|shadow|highlight|maxin|maxout) "
+	    "\"([^\"\\\\\\x01-\\x1f\\x7f]|\\\\[0-3][0-7]{2})*\" read as "
+	    "-?([0-9.e+-]+|inf|nan)\n)*");
+	if (!std::regex_match(err, warnings))
+		fault("standard error holds more than warnings", err);
 
 	const asked a = options_of(argc, argv.data());
 	if (a.unknown != nullptr) {
@@ -176,6 +189,12 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (a.plot) {
 			if (!is_plot(out))
 				fault("status 0 with a bad plot", out);
+		} else if (a.fit) {
+			static std::mt19937_64 rng(1);
+			const std::string why = fit_line_fault(p, out, rng);
+			if (!why.empty())
+				fault(("status 0 with a bad fitted table: " + why).c_str(),
+				    out);
 		} else {
 			const std::string why = table_line_fault(p, out);
 			if (!why.empty())

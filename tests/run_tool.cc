@@ -71,6 +71,7 @@ run_tool(const std::vector<std::string> &args, stdout_to target)
 
 	int out[2], err[2];
 	check(pipe(out) | pipe(err), "pipe");
+	int terminal = -1;
 
 	posix_spawn_file_actions_t fa;
 	posix_spawn_file_actions_init(&fa);
@@ -88,6 +89,14 @@ run_tool(const std::vector<std::string> &args, stdout_to target)
 		close(out[0]);
 		out[0] = -1;
 		posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+		break;
+	case stdout_to::terminal:
+		terminal = posix_openpt(O_RDWR | O_NOCTTY);
+		check(terminal < 0 || grantpt(terminal) != 0 ||
+		    unlockpt(terminal) != 0, "pseudo-terminal");
+		posix_spawn_file_actions_addopen(&fa, 1, ptsname(terminal),
+		    O_WRONLY | O_NOCTTY, 0);
+		posix_spawn_file_actions_addclose(&fa, terminal);
 		break;
 	}
 	posix_spawn_file_actions_adddup2(&fa, err[1], 2);
@@ -112,6 +121,10 @@ run_tool(const std::vector<std::string> &args, stdout_to target)
 	r.err = read_all(err[0]);
 	int status;
 	check(waitpid(pid, &status, 0) == pid ? 0 : -1, "waitpid");
+	// What the child wrote to the terminal waits there; once the child is
+	// gone, the end of it reads as an error.
+	if (terminal >= 0)
+		r.out = read_all(terminal);
 	r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 	return r;

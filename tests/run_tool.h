@@ -5,7 +5,7 @@
 #include <vector>
 
 // Where the child's standard output goes.
-enum class stdout_to { pipe, full_device, closed, broken_pipe };
+enum class stdout_to { pipe, full_device, closed, broken_pipe, terminal };
 
 struct tool_run {
 	std::string out;

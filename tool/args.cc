@@ -1,3 +1,5 @@
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,18 +56,74 @@ help(const char *prog)
 	finish(prog, 0);
 }
 
+// Only white space may follow a number that was read in full.
+static bool
+read_in_full(const char *s, const char *end)
+{
+	if (end == s)
+		return false;
+	while (isspace((unsigned char)*end))
+		end++;
+	return *end == '\0';
+}
+
+// The text exactly, on one line: what could break the line or the quotes
+// is written as an octal escape.
+static void
+print_text(const char *s)
+{
+	for (; *s != '\0'; s++) {
+		const unsigned char c = (unsigned char)*s;
+		if (c < 0x20 || c == 0x7f || c == '"' || c == '\\')
+			fprintf(stderr, "\\%03o", c);
+		else
+			fputc(c, stderr);
+	}
+}
+
+// Numbers are read leniently, and callers rely on what they read as; only
+// the person is told, on standard error, where a text was not a number as
+// a whole.
+static void
+warn_misread(const char *prog, const char *name, const char *text,
+    const char *value)
+{
+	fprintf(stderr, "%s warning: %s \"", prog, name);
+	print_text(text);
+	fprintf(stderr, "\" read as %s\n", value);
+}
+
+static double
+to_gamma(const char *prog, const char *s)
+{
+	char *end;
+	const double v = strtod(s, &end);
+
+	if (!read_in_full(s, end)) {
+		char value[32];
+		snprintf(value, sizeof value, "%g", v);
+		warn_misread(prog, "gamma", s, value);
+	}
+	return v;
+}
+
 // Decimal only, and numerals beyond 32 bits saturate instead of wrapping:
 // strtol already saturates at the bounds of long.
 static int32_t
-to_int32(const char *s)
+to_int32(const char *prog, const char *name, const char *s)
 {
-	long v = strtol(s, nullptr, 10);
+	char *end;
+	errno = 0;
+	const long v = strtol(s, &end, 10);
+	const int32_t n = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN
+	    : (int32_t)v;
 
-	if (v > INT32_MAX)
-		return INT32_MAX;
-	if (v < INT32_MIN)
-		return INT32_MIN;
-	return (int32_t)v;
+	if (!read_in_full(s, end) || n != v || errno == ERANGE) {
+		char value[16];
+		snprintf(value, sizeof value, "%d", n);
+		warn_misread(prog, name, s, value);
+	}
+	return n;
 }
 
 const char *
@@ -117,15 +175,15 @@ read_params(int argc, char *const argv[], output_options *out)
 	if (argc > 0 && (count == 0 || count > 5))
 		usage(prog);
 	if (count > 0)
-		p.gamma = strtod(number[0], nullptr);
+		p.gamma = to_gamma(prog, number[0]);
 	if (count > 1)
-		p.shadow = to_int32(number[1]);
+		p.shadow = to_int32(prog, "shadow", number[1]);
 	if (count > 2)
-		p.highlight = to_int32(number[2]);
+		p.highlight = to_int32(prog, "highlight", number[2]);
 	if (count > 3)
-		p.maxin = to_int32(number[3]);
+		p.maxin = to_int32(prog, "maxin", number[3]);
 	if (count > 4)
-		p.maxout = to_int32(number[4]);
+		p.maxout = to_int32(prog, "maxout", number[4]);
 	return p;
 }
 

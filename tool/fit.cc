@@ -355,5 +355,5 @@ write_fitted_table(const char *prog, const curve_params &p, bool plot)
 		return;
 	}
 	char line[fit_line_capacity + 25];
-	fwrite(line, 1, format_entries(t.entry, t.count, line), stdout);
+	write_table_line(line, format_entries(t.entry, t.count, line));
 }

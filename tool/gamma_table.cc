@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "extended.h"
 #include "gamma_table.h"
 
@@ -90,11 +92,21 @@ format_entries(const table_entry *entry, int count, char *line)
 }
 
 void
+write_table_line(const char *line, size_t length)
+{
+	fwrite(line, 1, length, stdout);
+	// Callers take the line as it stands, with no line feed; a person at
+	// a terminal gets one, so that the prompt does not follow the table.
+	if (isatty(STDOUT_FILENO))
+		putchar('\n');
+}
+
+void
 write_gamma_table(const curve_params &p)
 {
 	gamma_table t;
 	char line[gamma_line_capacity];
 
 	sample_gamma_table(p, &t);
-	fwrite(line, 1, format_entries(t.entry, t.count, line), stdout);
+	write_table_line(line, format_entries(t.entry, t.count, line));
 }

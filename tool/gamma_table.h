@@ -24,6 +24,10 @@ struct gamma_table {
 // "[index]value" entries joined by '-': at most 25 characters each.
 enum { gamma_line_capacity = gamma_table_capacity * 25 };
 
+// Writes the line to standard output, followed by a line feed only when
+// that is a terminal.
+void write_table_line(const char *line, size_t length);
+
 void sample_gamma_table(const curve_params &p, gamma_table *t);
 
 // Writes the entries as "[index]value" joined by '-' and returns the length
