@@ -45,6 +45,17 @@ draw_maxout(std::mt19937_64 &rng, int64_t range)
 
 }  // namespace
 
+std::string
+describe_draw(uint64_t seed, int draw, const curve_params &p,
+    const char *options)
+{
+	char s[200];
+	snprintf(s, sizeof s, "seed %llu, draw %d: talvik %s%.17g %d %d %d %d",
+	    (unsigned long long)seed, draw, options, p.gamma, p.shadow,
+	    p.highlight, p.maxin, p.maxout);
+	return s;
+}
+
 uint64_t
 test_seed()
 {

@@ -3,12 +3,18 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "talvik.h"
 
 // The seed of a randomised test: TALVIK_SEED when set, else a fixed one,
 // so that every run repeats unless asked otherwise.
 uint64_t test_seed();
+
+// "seed S, draw N: talvik OPTIONS GAMMA SHADOW HIGHLIGHT MAXIN MAXOUT", to
+// repeat a failing draw.
+std::string describe_draw(uint64_t seed, int draw, const curve_params &p,
+    const char *options = "");
 
 // Admitted parameter sets below 2^24, weighted toward the places where a
 // rounding decides an index or a value: short ranges, ranges that are

@@ -25,16 +25,6 @@ fitted_line(const curve_params &p, bool *fits = nullptr)
 	return std::string(line, length);
 }
 
-std::string
-describe(uint64_t seed, int draw, const curve_params &p)
-{
-	char s[160];
-	snprintf(s, sizeof s, "seed %llu, draw %d: talvik --fit %.17g %d %d %d %d",
-	    (unsigned long long)seed, draw, p.gamma, p.shadow, p.highlight,
-	    p.maxin, p.maxout);
-	return s;
-}
-
 int64_t
 interior_entries(const curve_params &p, const std::string &line)
 {
@@ -62,7 +52,7 @@ TEST(FitGammaTable, KeepsTheBoundAndTheEntryRules)
 		}
 		const std::string fault = fit_line_fault(p, line, rng);
 		if (!fault.empty()) {
-			ADD_FAILURE() << describe(seed, n, p) << ": " << fault
+			ADD_FAILURE() << describe_draw(seed, n, p, "--fit ") << ": " << fault
 			    << "\n  " << line.substr(0, 2000);
 			return;
 		}
@@ -85,7 +75,7 @@ TEST(FitGammaTable, NoMoreEntriesThanTheGreedy)
 			continue;
 		const int64_t greedy = greedy_interior_entries(p);
 		if (interior_entries(p, line) > greedy) {
-			ADD_FAILURE() << describe(seed, n, p) << ": "
+			ADD_FAILURE() << describe_draw(seed, n, p, "--fit ") << ": "
 			    << interior_entries(p, line) << " interior entries, "
 			    << "the greedy takes " << greedy;
 			return;
@@ -108,7 +98,7 @@ TEST(FitGammaTable, CloseToTheFewestEntries)
 		    fewest_interior_entries(p);
 		draws++;
 		if (extra < 0 || extra > 1) {
-			ADD_FAILURE() << describe(seed, n, p) << ": " << extra
+			ADD_FAILURE() << describe_draw(seed, n, p, "--fit ") << ": " << extra
 			    << " entries more than the fewest";
 			return;
 		}

@@ -19,16 +19,6 @@ tool_line(const curve_params &p)
 	return std::string(line, format_entries(t.entry, t.count, line));
 }
 
-std::string
-describe(uint64_t seed, int draw, const curve_params &p)
-{
-	char s[160];
-	snprintf(s, sizeof s, "seed %llu, draw %d: talvik %.17g %d %d %d %d",
-	    (unsigned long long)seed, draw, p.gamma, p.shadow, p.highlight,
-	    p.maxin, p.maxout);
-	return s;
-}
-
 TEST(ReadParams, EmptyArgumentVectorTakesEveryDefault)
 {
 	char *argv[] = {nullptr};
@@ -57,7 +47,7 @@ TEST(SampleGammaTable, MatchesTheExactModelBelow2To24)
 		    p.highlight, p.maxin, p.maxout);
 		const std::string got = tool_line(p);
 		if (got != want) {
-			ADD_FAILURE() << describe(seed, n, p) << "\n  model: "
+			ADD_FAILURE() << describe_draw(seed, n, p) << "\n  model: "
 			    << want << "\n  tool:  " << got;
 			return;
 		}
@@ -74,7 +64,7 @@ TEST(SampleGammaTable, WellFormedUpTo2To31)
 		const std::string line = tool_line(p);
 		const std::string fault = table_line_fault(p, line);
 		if (!fault.empty()) {
-			ADD_FAILURE() << describe(seed, n, p) << ": " << fault
+			ADD_FAILURE() << describe_draw(seed, n, p) << ": " << fault
 			    << "\n  " << line;
 			return;
 		}
