@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -301,21 +302,43 @@ read_file(const std::string &path)
 	return s;
 }
 
+// The plot takes its width from COLUMNS when no terminal gives one.
+static void
+set_columns(const char *columns)
+{
+	if (columns == nullptr)
+		unsetenv("COLUMNS");
+	else
+		setenv("COLUMNS", columns, 1);
+}
+
 // The plots as a user sees them, kept in tests/plots/. After a deliberate
 // change of the drawing, TALVIK_UPDATE_PLOTS=1 rewrites them; read the diff.
 TEST(Cli, PlotsMatchTheirGoldenOutput)
 {
-	const std::pair<const char *, std::vector<std::string>> plots[] = {
-		{"default_2.2", {"2.2"}},
-		{"steep_shadow", {"5", "1000", "2000", "4095", "65535"}},
-		{"maxout_0", {"1", "0", "100", "100", "0"}},
-		{"range_1", {"1", "0", "1"}},
-		{"top_of_32_bits",
+	const struct {
+		const char *name;
+		const char *columns;  // nullptr: unset
+		std::vector<std::string> args;
+	} plots[] = {
+		{"default_2.2", nullptr, {"2.2"}},
+		{"default_2.2", "wide", {"2.2"}},
+		{"default_2.2", "", {"2.2"}},
+		{"narrowest", "49", {"2.2"}},
+		{"steep_shadow", "120", {"5", "1000", "2000", "4095", "65535"}},
+		{"maxout_0", nullptr, {"1", "0", "100", "100", "0"}},
+		{"range_1", nullptr, {"1", "0", "1"}},
+		{"top_of_32_bits", "56",
 		    {"0.1", "2147483646", "2147483647", "2147483647", "2147483647"}},
-		{"fit_high_shadow", {"--fit", "2.2", "3000", "4000", "4095"}},
+		{"fit_high_shadow", nullptr, {"--fit", "2.2", "3000", "4000", "4095"}},
+		{"zoom_low_range", "60", {"2.2", "100", "300"}},
+		{"zoom_high_shadow", "72", {"2.2", "10000", "10100"}},
+		{"zoom_near_maxin", "100", {"0.5", "16000", "16300"}},
 	};
-	for (const auto &[name, args] : plots) {
-		SCOPED_TRACE(name);
+	for (const auto &[name, columns, args] : plots) {
+		SCOPED_TRACE(std::string(name) + " at COLUMNS=" +
+		    (columns ? columns : "(unset)"));
+		set_columns(columns);
 		std::vector<std::string> with_option = args;
 		with_option.insert(with_option.begin(), "--plot");
 		tool_run r = run_tool(with_option);
@@ -331,6 +354,63 @@ TEST(Cli, PlotsMatchTheirGoldenOutput)
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.exit_status, 0);
 	}
+	set_columns(nullptr);
+}
+
+// No line of a plot is wider than the width it was given, nor, below the
+// narrowest it can draw, is a plot drawn at all.
+TEST(Cli, PlotFitsItsWidth)
+{
+	const struct {
+		std::vector<std::string> args;
+		int narrowest;
+	} rows[] = {
+		{{"2.2"}, 49},
+		{{"2.2", "0", "16383", "16383", "2147483647"}, 56},
+		{{"--fit", "2.2", "1073741823", "2147483647", "2147483647",
+		    "255"}, 49},
+	};
+	for (const auto &[args, narrowest] : rows) {
+		std::vector<std::string> with_option = args;
+		with_option.insert(with_option.begin(), "--plot");
+		for (int width : {narrowest, narrowest + 1, 67, 80, 133}) {
+			SCOPED_TRACE(width);
+			set_columns(std::to_string(width).c_str());
+			tool_run r = run_tool(with_option);
+			EXPECT_EQ(r.exit_status, 0);
+			size_t widest = 0;
+			for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
+				end = r.out.find('\n', at);
+				widest = std::max(widest, end - at);
+			}
+			EXPECT_LE(widest, (size_t)width);
+			EXPECT_GE(widest, (size_t)width - 1);
+		}
+		set_columns(std::to_string(narrowest - 1).c_str());
+		tool_run r = run_tool(with_option);
+		EXPECT_EQ(r.out, "prog error: --plot needs " +
+		    std::to_string(narrowest) + " columns, not " +
+		    std::to_string(narrowest - 1) + "\n");
+		EXPECT_EQ(r.exit_status, 255);
+	}
+	set_columns(nullptr);
+}
+
+// A terminal's own width wins over COLUMNS.
+TEST(Cli, PlotTakesTheTerminalsWidth)
+{
+	set_columns("60");
+	const std::string piped = run_tool({"--plot", "2.2", "100", "300"}).out;
+	set_columns("200");
+	tool_run r = run_tool({"--plot", "2.2", "100", "300"},
+	    stdout_to::terminal, 60);
+	set_columns(nullptr);
+	std::string shown;
+	for (char c : r.out)
+		if (c != '\r')
+			shown += c;
+	EXPECT_EQ(shown, piped);
+	EXPECT_EQ(r.exit_status, 0);
 }
 
 // The longest fitted line still passes as one argument on Linux.

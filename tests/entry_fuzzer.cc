@@ -72,7 +72,7 @@ is_plot(const std::string &out)
 		lines++;
 		start = end + 1;
 	}
-	return start == out.size() && lines >= 20 && lines <= 26 &&
+	return start == out.size() && lines >= 26 && lines <= 28 &&
 	    out.find('o') != std::string::npos;
 }
 
@@ -131,6 +131,9 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	static int out_fd = memfd_create("talvik-stdout", 0);
 	static int err_fd = memfd_create("talvik-stderr", 0);
 	static int saved_stdout = dup(1), saved_stderr = dup(2);
+	// Plots are drawn 80 columns wide.
+	static int columns = unsetenv("COLUMNS");
+	(void)columns;
 
 	std::vector<std::string> texts = argument_texts(data, size);
 	std::vector<char *> argv;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,7 +54,8 @@ launcher_words()
 }
 
 tool_run
-run_tool(const std::vector<std::string> &args, stdout_to target)
+run_tool(const std::vector<std::string> &args, stdout_to target,
+    int terminal_columns)
 {
 	const char *binary = getenv("TALVIK_BINARY");
 	if (binary == nullptr)
@@ -94,6 +96,12 @@ run_tool(const std::vector<std::string> &args, stdout_to target)
 		terminal = posix_openpt(O_RDWR | O_NOCTTY);
 		check(terminal < 0 || grantpt(terminal) != 0 ||
 		    unlockpt(terminal) != 0, "pseudo-terminal");
+		if (terminal_columns > 0) {
+			struct winsize ws = {};
+			ws.ws_row = 24;
+			ws.ws_col = (unsigned short)terminal_columns;
+			check(ioctl(terminal, TIOCSWINSZ, &ws), "TIOCSWINSZ");
+		}
 		posix_spawn_file_actions_addopen(&fa, 1, ptsname(terminal),
 		    O_WRONLY | O_NOCTTY, 0);
 		posix_spawn_file_actions_addclose(&fa, terminal);

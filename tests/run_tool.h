@@ -21,7 +21,8 @@ struct tool_run {
 // of a command that runs it, such as an emulator for a foreign binary; the
 // launcher gets the binary and the arguments and must set argv[0] to "prog"
 // itself (qemu: -0 prog).
+// A terminal has terminal_columns columns when that is above 0.
 tool_run run_tool(const std::vector<std::string> &args,
-    stdout_to target = stdout_to::pipe);
+    stdout_to target = stdout_to::pipe, int terminal_columns = 0);
 
 #endif

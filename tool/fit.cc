@@ -351,7 +351,7 @@ write_fitted_table(const char *prog, const curve_params &p, bool plot)
 		finish(prog, -1);
 	}
 	if (plot) {
-		write_table_plot(p, t.entry, t.count, true);
+		write_table_plot(prog, p, t.entry, t.count, true);
 		return;
 	}
 	char line[fit_line_capacity + 25];

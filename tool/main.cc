@@ -11,7 +11,7 @@ main(int argc, char *argv[])
 	if (out.fit)
 		write_fitted_table(prog, p, out.plot);
 	else if (out.plot)
-		write_gamma_plot(p);
+		write_gamma_plot(prog, p);
 	else
 		write_gamma_table(p);
 	// Returning rather than calling exit spares the start-up the binding

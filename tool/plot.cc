@@ -1,6 +1,11 @@
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "gamma_table.h"
 #include "plot.h"
@@ -9,12 +14,24 @@
 // reader interpolating between the entries will draw, against the curve
 // itself.
 
-enum { plot_rows = 20, plot_width = 80 };
+enum {
+	plot_rows = 20,
+	plot_default_width = 80,
+	// The labels of shadow and highlight, ten digits each, never meet
+	// at this many columns, zoomed or not.
+	plot_min_columns = 44,
+	plot_max_columns = 400,
+};
 
+// The stretch of input indices the columns show: all of 0..maxin, or,
+// zoomed, the rising part with a margin and the flat rest cut off.
 struct frame {
-	double maxin;
+	double first;
+	double last;
 	double maxout;
 	int columns;
+	bool cut_left;
+	bool cut_right;
 };
 
 static double
@@ -51,7 +68,8 @@ line_value(const line &t, double x)
 static int
 column_of(const frame &f, double x)
 {
-	return (int)lround(x / f.maxin * (f.columns - 1));
+	return (int)lround((x - f.first) / (f.last - f.first) *
+	    (f.columns - 1));
 }
 
 static int
@@ -60,17 +78,40 @@ row_of(const frame &f, double v)
 	return f.maxout > 0 ? (int)lround(v / f.maxout * (plot_rows - 1)) : 0;
 }
 
+// Where the rising part would take less than half the columns, the axis
+// shows it with an eighth of its length to either side and cuts off a flat
+// stretch longer than half of it.
+static frame
+choose_frame(const curve_params &p, int columns)
+{
+	const double range = (double)p.highlight - p.shadow;
+	frame f = {0, (double)p.maxin, (double)p.maxout, columns, false, false};
+
+	if (2 * range >= p.maxin)
+		return f;
+	if (p.shadow > range / 2) {
+		f.first = p.shadow - range / 8;
+		f.cut_left = true;
+	}
+	if (p.maxin - p.highlight > range / 2) {
+		f.last = p.highlight + range / 8;
+		f.cut_right = true;
+	}
+	return f;
+}
+
 // Both curves rise monotonically, so a column spans the rows between their
 // values at its two edges: steep parts come out as vertical strokes.
 template <typename Curve>
 static void
-stroke(char grid[][plot_width], const frame &f, char mark, Curve value)
+stroke(char grid[][plot_max_columns], const frame &f, char mark,
+    Curve value)
 {
-	const double step = f.maxin / (f.columns - 1);
+	const double step = (f.last - f.first) / (f.columns - 1);
 
 	for (int c = 0; c < f.columns; c++) {
-		const double x0 = fmax(0, (c - 0.5) * step);
-		const double x1 = fmin(f.maxin, (c + 0.5) * step);
+		const double x0 = fmax(f.first, f.first + (c - 0.5) * step);
+		const double x1 = fmin(f.last, f.first + (c + 0.5) * step);
 		for (int r = row_of(f, value(x0)); r <= row_of(f, value(x1)); r++)
 			grid[r][c] = mark;
 	}
@@ -93,27 +134,84 @@ place(char *axis, int width, int at, const char *text)
 	memcpy(axis + at, text, (size_t)len);
 }
 
+// Prints the pieces in order, sep between two on a line, starting a new
+// line where the next would pass width.
+static void
+print_wrapped(const char *const piece[], int count, const char *sep,
+    int width)
+{
+	int used = 0;
+
+	for (int i = 0; i < count; i++) {
+		const int len = (int)strlen(piece[i]);
+		if (used > 0 && used + (int)strlen(sep) + len > width) {
+			putchar('\n');
+			used = 0;
+		}
+		if (used > 0)
+			used += printf("%s", sep);
+		used += printf("%s", piece[i]);
+	}
+	putchar('\n');
+}
+
+// The terminal's width when the plot goes to one, else COLUMNS when it
+// holds a number, else 80.
+static int
+plot_width()
+{
+	struct winsize ws;
+
+	if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+		return ws.ws_col;
+	const char *columns = getenv("COLUMNS");
+	if (columns != nullptr && *columns != '\0' &&
+	    strspn(columns, "0123456789") == strlen(columns)) {
+		const long n = strtol(columns, nullptr, 10);
+		if (n > 0)
+			return n > INT_MAX ? INT_MAX : (int)n;
+	}
+	return plot_default_width;
+}
+
 void
-write_table_plot(const curve_params &p, const table_entry *entry, int count,
-    bool fitted)
+write_table_plot(const char *prog, const curve_params &p,
+    const table_entry *entry, int count, bool fitted)
 {
 	const line t = {entry, count};
-	char grid[plot_rows][plot_width];
+	char grid[plot_rows][plot_max_columns];
 	char top[16], number[16];
 
 	const int label_width = snprintf(top, sizeof top, "%d", p.maxout);
-	const frame f = {(double)p.maxin, (double)p.maxout,
-	    plot_width - label_width - 2};
+	const int width = plot_width();
+	if (width < label_width + 2 + plot_min_columns) {
+		printf("%s error: --plot needs %d columns, not %d\n", prog,
+		    label_width + 2 + plot_min_columns, width);
+		finish(prog, -1);
+	}
+	const int columns = width - label_width - 2 < plot_max_columns
+	    ? width - label_width - 2 : plot_max_columns;
+	const frame f = choose_frame(p, columns);
 
 	memset(grid, ' ', sizeof grid);
 	stroke(grid, f, '.', [&](double x) { return exact_value(p, x); });
 	stroke(grid, f, '#', [&](double x) { return line_value(t, x); });
-	for (int i = 0; i < t.count; i++)
-		grid[row_of(f, t.entry[i].value)]
-		    [column_of(f, t.entry[i].index)] = 'o';
+	for (int i = 0; i < t.count; i++) {
+		const int c = column_of(f, t.entry[i].index);
+		if (c >= 0 && c < f.columns)
+			grid[row_of(f, t.entry[i].value)][c] = 'o';
+	}
 
-	printf("talvik %s%g %d %d %d %d\n", fitted ? "--fit " : "", p.gamma, p.shadow, p.highlight,
-	    p.maxin, p.maxout);
+	char header[80];
+	snprintf(header, sizeof header, "talvik %s%g %d %d %d %d",
+	    fitted ? "--fit " : "", p.gamma, p.shadow, p.highlight, p.maxin,
+	    p.maxout);
+	const char *header_words[8];
+	int words = 0;
+	for (char *w = strtok(header, " "); w != nullptr; w = strtok(nullptr, " "))
+		header_words[words++] = w;
+	print_wrapped(header_words, words, " ", width);
+
 	printf("%*s\n", label_width + 6, "output");
 	for (int r = plot_rows - 1; r >= 0; r--) {
 		int end = f.columns;
@@ -123,30 +221,48 @@ write_table_plot(const curve_params &p, const table_entry *entry, int count,
 		printf("%*s |%.*s\n", label_width, label, end, grid[r]);
 	}
 
-	char axis[plot_width], labels[plot_width];
+	char axis[plot_max_columns], labels[plot_max_columns];
 	memset(axis, '-', (size_t)f.columns);
 	memset(labels, ' ', (size_t)f.columns);
-	const int marks[] = {0, p.maxin, p.highlight, p.shadow};
+	// shadow and highlight first: they are always labelled.
+	const int marks[] = {p.shadow, p.highlight, 0, p.maxin};
 	for (int m : marks) {
-		axis[column_of(f, m)] = '+';
+		const int c = column_of(f, m);
+		if (c < 0 || c >= f.columns)
+			continue;
+		axis[c] = '+';
 		snprintf(number, sizeof number, "%d", m);
-		place(labels, f.columns, column_of(f, m), number);
+		place(labels, f.columns, c, number);
 	}
+	if (f.cut_left)
+		axis[0] = '<';
+	if (f.cut_right)
+		axis[f.columns - 1] = '>';
 	int end = f.columns;
 	while (labels[end - 1] == ' ')
 		end--;
 	printf("%*s +%.*s\n", label_width, "", f.columns, axis);
 	printf("%*s  %.*s\n", label_width, "", end, labels);
 	printf("%*s\n", label_width + 2 + f.columns, "input index");
-	printf("o entry of the line  # the line, straight between entries  "
-	    ". exact curve\n");
+
+	char after[64];
+	snprintf(after, sizeof after, "> flat at %d up to index %d", p.maxout,
+	    p.maxin);
+	const char *legend[5] = {"o entry of the line",
+	    "# the line, straight between entries", ". exact curve"};
+	int pieces = 3;
+	if (f.cut_left)
+		legend[pieces++] = "< flat at 0 from index 0";
+	if (f.cut_right)
+		legend[pieces++] = after;
+	print_wrapped(legend, pieces, "  ", width);
 }
 
 void
-write_gamma_plot(const curve_params &p)
+write_gamma_plot(const char *prog, const curve_params &p)
 {
 	gamma_table t;
 
 	sample_gamma_table(p, &t);
-	write_table_plot(p, t.entry, t.count, false);
+	write_table_plot(prog, p, t.entry, t.count, false);
 }

@@ -33,7 +33,7 @@ void check_params(const char *prog, const curve_params &p);
 void write_gamma_table(const curve_params &p);
 
 // Draws the curve and the table in the terminal instead.
-void write_gamma_plot(const curve_params &p);
+void write_gamma_plot(const char *prog, const curve_params &p);
 
 // Writes the fitted table line, or plots the fitted table, for checked
 // parameters; a line too long to pass as an argument is reported instead.
