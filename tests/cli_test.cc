@@ -331,6 +331,7 @@ TEST(Cli, PlotsMatchTheirGoldenOutput)
 		{"top_of_32_bits", "56",
 		    {"0.1", "2147483646", "2147483647", "2147483647", "2147483647"}},
 		{"fit_high_shadow", nullptr, {"--fit", "2.2", "3000", "4000", "4095"}},
+		{"half_not_zoomed", nullptr, {"2.2", "4000", "12192"}},
 		{"zoom_low_range", "60", {"2.2", "100", "300"}},
 		{"zoom_high_shadow", "72", {"2.2", "10000", "10100"}},
 		{"zoom_near_maxin", "100", {"0.5", "16000", "16300"}},
