@@ -274,15 +274,27 @@ TEST(Cli, LinesMatchTheExactModel)
 	}
 }
 
-TEST(Cli, HelpComesFirstAndExplainsTheLine)
+// --help wins over everything but an unknown option, and stays short:
+// the usage line, a line for each argument and option, the manual.
+TEST(Cli, HelpComesFirstAndIsShort)
 {
 	for (const std::vector<std::string> &args :
 	    {std::vector<std::string>{"--help"}, {"1", "2", "3", "4", "5", "6",
 	    "--help"}, {"abc", "--help", "--version"}}) {
 		tool_run r = run_tool(args);
 		EXPECT_EQ(r.out.substr(0, usage_line.size()), usage_line);
-		EXPECT_NE(r.out.find("[0]0-[290]0-[294]0-[441]32-[663]79-[994]150-"
-		    "[1480]255-[16383]255\n"), std::string::npos);
+		for (const char *word : {"gamma", "shadow", "highlight", "maxin",
+		    "maxout", "--fit", "--plot", "--help", "--version", "--"})
+			EXPECT_NE(r.out.find(std::string("\n  ") + word + " "),
+			    std::string::npos) << word;
+		EXPECT_NE(r.out.find("man talvik"), std::string::npos);
+		size_t lines = 0;
+		for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
+			end = r.out.find('\n', at);
+			EXPECT_LE(end - at, 80u);
+			lines++;
+		}
+		EXPECT_LE(lines, 14u);
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.exit_status, 0);
 	}

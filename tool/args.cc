@@ -25,34 +25,18 @@ usage(const char *prog)
 help(const char *prog)
 {
 	print_usage(prog);
-	printf("\n"
-	    "Computes a gamma curve and prints it as one line of sample points, the\n"
-	    "gamma table for a scanning front end. The curve is 0 up to shadow, rises\n"
-	    "as maxout * ((index - shadow) / (highlight - shadow))^(1/gamma) up to\n"
-	    "highlight and stays at maxout up to maxin.\n"
-	    "\n"
-	    "Arguments:\n"
-	    "  gamma      curve exponent, from 0.1 to 5 (default 1.0)\n"
-	    "  shadow     input index where the curve starts to rise (default 0)\n"
-	    "  highlight  input index where the curve reaches maxout (default 16383)\n"
+	printf("  gamma      curve exponent, 0.1 to 5; above 1 lifts the mid-tones\n"
+	    "  shadow     input index where the curve leaves 0 (default 0)\n"
+	    "  highlight  input index where it reaches maxout (default 16383)\n"
 	    "  maxin      largest input index (default 16383)\n"
 	    "  maxout     largest output value (default 255)\n"
-	    "\n"
-	    "Output: [index]value entries joined by '-', with no line feed:\n"
-	    "  %s 1 290 1480\n"
-	    "  [0]0-[290]0-[294]0-[441]32-[663]79-[994]150-[1480]255-[16383]255\n"
-	    "\n"
-	    "Options:\n"
-	    "  --fit      the fewest entries whose line stays within half a level\n"
-	    "             of the curve at every index, instead of the sampled ones\n"
-	    "  --plot     draw the curve and the table in the terminal instead\n"
+	    "  --fit      the fewest entries that follow the curve to half a level\n"
+	    "  --plot     draw the curve and the table instead of the line\n"
 	    "  --help     print this help and exit\n"
 	    "  --version  print the version and exit\n"
 	    "  --         end the options; what follows is a number\n"
-	    "\n"
-	    "Exit status: 0 after the table, the plot, this help or the version; 255\n"
-	    "after a usage or error line, or when the output cannot be written.\n",
-	    prog);
+	    "The manual, man talvik (in the sources, man ./tool/talvik.1), has the\n"
+	    "sampling rule, the output, the exit statuses and the caveats.\n");
 	finish(prog, 0);
 }
 
