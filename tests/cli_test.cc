@@ -12,6 +12,7 @@
 #include "draws.h"
 #include "reference_model.h"
 #include "run_tool.h"
+#include "version.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "run_tool.h"
+#include "version.h"
 
 namespace {
 

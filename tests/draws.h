@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "talvik.h"
+#include "curve_params.h"
 
 // The seed of a randomised test: TALVIK_SEED when set, else a fixed one,
 // so that every run repeats unless asked otherwise.

@@ -19,6 +19,7 @@
 
 #include "fit_check.h"
 #include "table_check.h"
+#include "finish.h"
 #include "talvik.h"
 
 int talvik_main(int argc, char *argv[]);

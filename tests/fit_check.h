@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "talvik.h"
+#include "curve_params.h"
 
 // Returns what is wrong with a --fit line for admitted parameters, or an
 // empty text: "[index]value" entries joined by '-'; (0, 0), (shadow, 0)

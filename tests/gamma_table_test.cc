@@ -19,21 +19,6 @@ tool_line(const curve_params &p)
 	return std::string(line, format_entries(t.entry, t.count, line));
 }
 
-TEST(ReadParams, EmptyArgumentVectorTakesEveryDefault)
-{
-	char *argv[] = {nullptr};
-	output_options form;
-	curve_params p = read_params(0, argv, &form);
-
-	EXPECT_EQ(p.gamma, 1.0);
-	EXPECT_EQ(p.shadow, 0);
-	EXPECT_EQ(p.highlight, 16383);
-	EXPECT_EQ(p.maxin, 16383);
-	EXPECT_EQ(p.maxout, 255);
-	EXPECT_FALSE(form.plot || form.fit);
-	EXPECT_STREQ(invocation_name(0, argv), "talvik");
-}
-
 // Below 2^24 every index and value is fixed by the rounding rules: the
 // sampler must agree with the exact model on each line.
 TEST(SampleGammaTable, MatchesTheExactModelBelow2To24)

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "talvik.h"
+#include "curve_params.h"
 
 struct table_point {
 	int64_t index;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "finish.h"
 #include "talvik.h"
+#include "version.h"
 
 static void
 print_usage(const char *prog)

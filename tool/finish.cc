@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "talvik.h"
+#include "finish.h"
 
 int
 flush_output(const char *prog, int status)

@@ -1,9 +1,10 @@
 #include <cmath>
 #include <cstdint>
-
 #include <cstdio>
 
+#include "finish.h"
 #include "fit.h"
+#include "gamma_table.h"
 #include "plot.h"
 
 // The rising piece of the curve, with x counted from shadow:

@@ -1,6 +1,7 @@
 #ifndef TALVIK_FIT_H_
 #define TALVIK_FIT_H_
 
+#include "curve_params.h"
 #include "gamma_table.h"
 
 // The longest line a fitted table may take: one command-line argument on
@@ -22,5 +23,10 @@ struct fit_table {
 // half an output level of the exact curve at every index from 0 to maxin.
 // Returns false when that line would be longer than fit_line_capacity.
 bool fit_gamma_table(const curve_params &p, fit_table *t);
+
+// Writes the fitted table line, or plots the fitted table, for checked
+// parameters; a line too long to pass as an argument is reported instead
+// and ends the process.
+void write_fitted_table(const char *prog, const curve_params &p, bool plot);
 
 #endif

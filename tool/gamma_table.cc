@@ -7,6 +7,7 @@
 
 #include "extended.h"
 #include "gamma_table.h"
+#include "talvik.h"
 
 static void
 add_entry(gamma_table *t, int32_t index, int32_t value)

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "talvik.h"
+#include "curve_params.h"
 
 struct table_entry {
 	int32_t index;

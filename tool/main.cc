@@ -1,3 +1,6 @@
+#include "finish.h"
+#include "fit.h"
+#include "plot.h"
 #include "talvik.h"
 
 int

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "finish.h"
 #include "gamma_table.h"
 #include "plot.h"
 

@@ -1,15 +1,7 @@
 #ifndef TALVIK_TALVIK_H_
 #define TALVIK_TALVIK_H_
 
-#include <cstdint>
-
-struct curve_params {
-	double gamma;
-	int32_t shadow;
-	int32_t highlight;
-	int32_t maxin;
-	int32_t maxout;
-};
+#include "curve_params.h"
 
 // The invocation name as the messages print it; argv[0] can be absent.
 const char *invocation_name(int argc, char *const argv[]);
@@ -31,19 +23,5 @@ void check_params(const char *prog, const curve_params &p);
 
 // Writes the table line for checked parameters to standard output.
 void write_gamma_table(const curve_params &p);
-
-// Draws the curve and the table in the terminal instead.
-void write_gamma_plot(const char *prog, const curve_params &p);
-
-// Writes the fitted table line, or plots the fitted table, for checked
-// parameters; a line too long to pass as an argument is reported instead.
-void write_fitted_table(const char *prog, const curve_params &p, bool plot);
-
-// Flushes standard output and returns status, or -1 after reporting on
-// standard error that the output could not be written.
-int flush_output(const char *prog, int status);
-
-// Ends the process with what flush_output returns.
-[[noreturn]] void finish(const char *prog, int status);
 
 #endif
