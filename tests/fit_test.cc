@@ -13,7 +13,7 @@ std::string
 fitted_line(const curve_params &p, bool *fits = nullptr)
 {
 	static fit_table t;
-	static char line[fit_line_capacity + 25];
+	static char line[fit_line_capacity + entry_max_chars];
 
 	const bool ok = fit_gamma_table(p, &t);
 	if (fits != nullptr)

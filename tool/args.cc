@@ -10,12 +10,22 @@
 #include "talvik.h"
 #include "version.h"
 
+// What the absent arguments take. gamma has no default that a caller
+// can reach: without it the usage line is written.
+static const curve_params default_params = {1.0, 0, 16383, 16383, 255};
+
+// The admitted gamma, bounds included.
+static const double gamma_min = 0.1;
+static const double gamma_max = 5;
+
 static void
 print_usage(const char *prog)
 {
 	printf("Usage: %s gamma [shadow [highlight [maxin [maxout]]]]\n", prog);
 }
 
+// Callers rely on this: the usage line and every error line go to
+// standard output, and the status is -1, which a parent sees as 255.
 [[noreturn]] static void
 usage(const char *prog)
 {
@@ -27,18 +37,21 @@ usage(const char *prog)
 help(const char *prog)
 {
 	print_usage(prog);
-	printf("  gamma      curve exponent, 0.1 to 5; above 1 lifts the mid-tones\n"
-	    "  shadow     input index where the curve leaves 0 (default 0)\n"
-	    "  highlight  input index where it reaches maxout (default 16383)\n"
-	    "  maxin      largest input index (default 16383)\n"
-	    "  maxout     largest output value (default 255)\n"
+	printf("  gamma      curve exponent, %g to %g; above 1 lifts the mid-tones\n"
+	    "  shadow     input index where the curve leaves 0 (default %d)\n"
+	    "  highlight  input index where it reaches maxout (default %d)\n"
+	    "  maxin      largest input index (default %d)\n"
+	    "  maxout     largest output value (default %d)\n"
 	    "  --fit      the fewest entries that follow the curve to half a level\n"
 	    "  --plot     draw the curve and the table instead of the line\n"
 	    "  --help     print this help and exit\n"
 	    "  --version  print the version and exit\n"
 	    "  --         end the options; what follows is a number\n"
 	    "The manual, man talvik (in the sources, man ./tool/talvik.1), has the\n"
-	    "sampling rule, the output, the exit statuses and the caveats.\n");
+	    "sampling rule, the output, the exit statuses and the caveats.\n",
+	    gamma_min, gamma_max, default_params.shadow,
+	    default_params.highlight, default_params.maxin,
+	    default_params.maxout);
 	finish(prog, 0);
 }
 
@@ -67,9 +80,9 @@ print_text(const char *s)
 	}
 }
 
-// Numbers are read leniently, and callers rely on what they read as; only
-// the person is told, on standard error, where a text was not a number as
-// a whole.
+// Callers rely on this: numbers are read leniently, as far as they go,
+// and a text that is no number reads as 0. Only the person is told, on
+// standard error, where a text was not a number as a whole.
 static void
 warn_misread(const char *prog, const char *name, const char *text,
     const char *value)
@@ -79,6 +92,8 @@ warn_misread(const char *prog, const char *name, const char *text,
 	fprintf(stderr, "\" read as %s\n", value);
 }
 
+// The tool never selects a locale, so strtod here and %f in the error
+// line always take the full stop as the decimal separator.
 static double
 to_gamma(const char *prog, const char *s)
 {
@@ -125,7 +140,7 @@ read_params(int argc, char *const argv[], output_options *out)
 	const char *number[5];
 	int count = 0;
 	bool options = true, want_help = false, want_version = false;
-	curve_params p = {1.0, 0, 16383, 16383, 255};
+	curve_params p = default_params;
 
 	*out = {false, false};
 	for (int i = 1; i < argc; i++) {
@@ -157,7 +172,8 @@ read_params(int argc, char *const argv[], output_options *out)
 		finish(prog, 0);
 	}
 
-	// An empty vector, without even a name, takes every default.
+	// Callers rely on this: an empty vector, without even a name, takes
+	// every default instead of the usage line.
 	if (argc > 0 && (count == 0 || count > 5))
 		usage(prog);
 	if (count > 0)
@@ -173,6 +189,8 @@ read_params(int argc, char *const argv[], output_options *out)
 	return p;
 }
 
+// Callers rely on the order of the checks: the first that fails is the
+// one reported.
 void
 check_params(const char *prog, const curve_params &p)
 {
@@ -203,9 +221,9 @@ check_params(const char *prog, const curve_params &p)
 		finish(prog, -1);
 	}
 	// NaN passes both comparisons, and the sampler cannot take it.
-	if (p.gamma < 0.1 || p.gamma > 5 || std::isnan(p.gamma)) {
-		printf("%s error: gamma=%f out of range [0.1;5]\n", prog,
-		    p.gamma);
+	if (p.gamma < gamma_min || p.gamma > gamma_max || std::isnan(p.gamma)) {
+		printf("%s error: gamma=%f out of range [%g;%g]\n", prog,
+		    p.gamma, gamma_min, gamma_max);
 		finish(prog, -1);
 	}
 }

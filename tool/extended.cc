@@ -1,7 +1,19 @@
 #include "extended.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
+
+// The IEEE 754 binary64 layout: a sign bit, 11 exponent bits biased by
+// 1023 and 52 fraction bits. A normal double is (2^52 + fraction) *
+// 2^(biased - 1023 - 52); a subnormal one fraction * 2^(1 - 1023 - 52).
+constexpr int double_fraction_bits = 52;
+constexpr int32_t double_exponent_mask = 0x7ff;
+constexpr int32_t double_bias = 1023;
+constexpr int32_t double_subnormal_exponent =
+    1 - double_bias - double_fraction_bits;  // -1074
+// Shifting the 53-bit significand to the top of 64 bits.
+constexpr int double_to_top = 64 - 1 - double_fraction_bits;
 
 static int
 leading_zeros(uint64_t v)
@@ -40,7 +52,8 @@ zero()
 
 soft_extended::soft_extended(int32_t v)
 {
-	if (v <= 0) {
+	assert(v >= 0);
+	if (v == 0) {
 		m = 0;
 		e = 0;
 		return;
@@ -52,10 +65,13 @@ soft_extended::soft_extended(int32_t v)
 
 soft_extended::soft_extended(double v)
 {
+	assert(v >= 0 && std::isfinite(v));
 	uint64_t bits;
 	memcpy(&bits, &v, sizeof bits);
-	const int32_t biased = int32_t(bits >> 52) & 0x7ff;
-	uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+	const int32_t biased = int32_t(bits >> double_fraction_bits) &
+	    double_exponent_mask;
+	const uint64_t fraction = bits &
+	    ((uint64_t(1) << double_fraction_bits) - 1);
 
 	if (biased == 0) {
 		if (fraction == 0) {
@@ -65,11 +81,11 @@ soft_extended::soft_extended(double v)
 		}
 		const int shift = leading_zeros(fraction);
 		m = fraction << shift;
-		e = -1074 - shift;
+		e = double_subnormal_exponent - shift;
 		return;
 	}
-	m = (fraction | uint64_t(1) << 52) << 11;
-	e = biased - 1075 - 11;
+	m = (fraction | uint64_t(1) << double_fraction_bits) << double_to_top;
+	e = biased - double_bias - double_fraction_bits - double_to_top;
 }
 
 // Keeps the top width bits of m, rounded to nearest with ties to even;
@@ -92,8 +108,10 @@ soft_extended::operator float() const
 {
 	if (m == 0)
 		return 0.0f;
+	// Within float's normal range, where it keeps all 24 bits.
+	assert(e + 63 >= FLT_MIN_EXP - 1 && e + 63 < FLT_MAX_EXP);
 	int32_t last;
-	const uint64_t kept = narrow(m, e, 24, &last);
+	const uint64_t kept = narrow(m, e, FLT_MANT_DIG, &last);
 	return float(std::ldexp(double(kept), last));
 }
 
@@ -101,8 +119,9 @@ soft_extended::operator double() const
 {
 	if (m == 0)
 		return 0.0;
+	assert(e + 63 >= DBL_MIN_EXP - 1 && e + 63 < DBL_MAX_EXP);
 	int32_t last;
-	const uint64_t kept = narrow(m, e, 53, &last);
+	const uint64_t kept = narrow(m, e, DBL_MANT_DIG, &last);
 	return std::ldexp(double(kept), last);
 }
 
@@ -110,8 +129,7 @@ soft_extended::operator int32_t() const
 {
 	if (m == 0 || e <= -64)
 		return 0;
-	if (e >= 0)
-		return int32_t(m << e);
+	assert(e < 0 && (m >> -e) <= INT32_MAX);
 	return int32_t(m >> -e);
 }
 
@@ -174,6 +192,7 @@ operator*(soft_extended a, soft_extended b)
 soft_extended
 operator/(soft_extended a, soft_extended b)
 {
+	assert(b.m != 0);
 	if (a.m == 0)
 		return zero();
 

@@ -14,9 +14,11 @@ struct soft_extended {
 	int32_t e;   // the value is m * 2^e
 
 	soft_extended() = default;
+	// From values that are not negative, and finite.
 	explicit soft_extended(int32_t v);
 	explicit soft_extended(double v);
 
+	// Within the normal range of the target type.
 	explicit operator float() const;
 	explicit operator double() const;
 	// Truncates toward zero; the value must lie below 2^31.

@@ -5,6 +5,10 @@
 
 #include "finish.h"
 
+// Callers rely on this: output that did not reach its file never ends
+// with status 0. The flush catches what is still buffered; ferror catches
+// what an unbuffered or line-buffered stream (a terminal) failed to write
+// earlier.
 int
 flush_output(const char *prog, int status)
 {

@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -291,6 +292,8 @@ add_entry(fit_table *t, int64_t index, int64_t value)
 {
 	const size_t length = 2 + (size_t)digits(index) + (size_t)digits(value) +
 	    (t->count > 0 ? 1 : 0);
+	assert(t->count == 0 || index > t->entry[t->count - 1].index);
+	assert(value >= 0 && value <= INT32_MAX && index <= INT32_MAX);
 	if (t->count == fit_table_capacity ||
 	    t->line_length + length > fit_line_capacity)
 		return false;
@@ -320,7 +323,7 @@ fit_gamma_table(const curve_params &p, fit_table *t)
 	c.sign = c.e < 1 ? 1 : -1;
 	// f is computed in double: its last bits may be off, by less than
 	// 2^-44 of maxout, and the line keeps that much more to itself.
-	c.interior = 0.5 - 1e-9 - c.maxout * 0x1p-44;
+	c.interior = fit_bound - 1e-9 - c.maxout * 0x1p-44;
 
 	// A straight curve, or a flat one, needs nothing between its ends.
 	if (c.e != 1 && p.maxout > 0) {
@@ -355,6 +358,6 @@ write_fitted_table(const char *prog, const curve_params &p, bool plot)
 		write_table_plot(prog, p, t.entry, t.count, true);
 		return;
 	}
-	char line[fit_line_capacity + 25];
+	char line[fit_line_capacity + entry_max_chars];
 	write_table_line(line, format_entries(t.entry, t.count, line));
 }

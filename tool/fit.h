@@ -6,11 +6,16 @@
 
 // The longest line a fitted table may take: one command-line argument on
 // Linux holds at most 131072 bytes with its terminating NUL.
-enum { fit_line_capacity = 131071 };
+constexpr int fit_line_capacity = 131071;
 
 // Every entry takes at least "[0]0" and a '-', so no line that fits holds
 // more entries than this.
-enum { fit_table_capacity = (fit_line_capacity + 1) / 5 };
+constexpr int entry_min_chars = 5;
+constexpr int fit_table_capacity = (fit_line_capacity + 1) / entry_min_chars;
+
+// How far, in output levels, the line may lie from the curve at any index:
+// with integer values, half a level is what can be promised in general.
+constexpr double fit_bound = 0.5;
 
 struct fit_table {
 	table_entry entry[fit_table_capacity];

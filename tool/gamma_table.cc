@@ -1,3 +1,4 @@
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 static void
 add_entry(gamma_table *t, int32_t index, int32_t value)
 {
+	assert(t->count < gamma_table_capacity);
 	t->entry[t->count++] = {index, value};
 }
 
@@ -22,7 +24,8 @@ sample_gamma_table(const curve_params &p, gamma_table *t)
 	// Quotient and sum in extended precision; only the carried position
 	// is single.
 	float position =
-	    (float)((extended)p.shadow + (extended)range / (extended)255);
+	    (float)((extended)p.shadow + (extended)range /
+	    (extended)first_step_divisor);
 	// 1.5 times a single-precision value is exact in double; rounding it
 	// to single would push some indices up by one.
 	double working = position;
@@ -36,6 +39,7 @@ sample_gamma_table(const curve_params &p, gamma_table *t)
 		const double exponent =
 		    (double)((extended)1 / (extended)p.gamma);
 		const double scale = p.maxout;
+		assert(range > 0 && p.shadow >= 0 && p.gamma > 0);
 		// From 2^24 up, single precision does not hold every integer
 		// and the loop compares against the rounded highlight.
 		const double highlight_single = (float)p.highlight;
@@ -57,13 +61,13 @@ sample_gamma_table(const curve_params &p, gamma_table *t)
 			const int32_t value = (int32_t)((extended)pow(ratio,
 			    exponent) * (extended)scale);
 			add_entry(t, index, value);
-			working = (double)position * 1.5;
-		} while (working < highlight_single &&
-		    t->count < gamma_table_capacity - 2);
+			working = (double)position * position_growth;
+		} while (working < highlight_single);
 	}
 
 	// The point where the curve reaches its top is always written, so that
-	// a reader interpolating between entries draws the right curve.
+	// a reader interpolating between entries draws the right curve. Callers
+	// rely on the closing entry even where it repeats the one before.
 	add_entry(t, p.highlight, p.maxout);
 	add_entry(t, p.maxin, p.maxout);
 }
@@ -71,7 +75,7 @@ sample_gamma_table(const curve_params &p, gamma_table *t)
 static char *
 put_entry(char *out, const table_entry &e)
 {
-	char *end = out + 25;
+	char *end = out + entry_max_chars;
 
 	*out++ = '[';
 	out = std::to_chars(out, end, e.index).ptr;
