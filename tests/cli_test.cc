@@ -1,6 +1,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -173,6 +175,135 @@ TEST(Cli, WritesExactlyTheExpectedLine)
 		EXPECT_EQ(r.out, c.out);
 		EXPECT_EQ(r.err, c.err);
 		EXPECT_EQ(r.exit_status, c.status);
+	}
+}
+
+// The seven checks in their order: what makes each fail and the line it
+// writes then.
+struct check {
+	bool (*fails)(const curve_params &);
+	std::string (*line)(const curve_params &);
+};
+
+std::string
+format(const char *fmt, ...)
+{
+	char text[128];
+	va_list ap;
+	va_start(ap, fmt);
+	vsnprintf(text, sizeof text, fmt, ap);
+	va_end(ap);
+	return text;
+}
+
+const check checks[] = {
+	{[](const curve_params &p) { return p.shadow < 0; },
+	    [](const curve_params &p) {
+		return format("prog error: shadow=%d < 0\n", p.shadow); }},
+	{[](const curve_params &p) { return p.highlight < 0; },
+	    [](const curve_params &p) {
+		return format("prog error: highlight=%d < 0\n", p.highlight); }},
+	{[](const curve_params &p) { return p.maxin < 0; },
+	    [](const curve_params &p) {
+		return format("prog error: maxin=%d < 0\n", p.maxin); }},
+	{[](const curve_params &p) { return p.maxout < 0; },
+	    [](const curve_params &p) {
+		return format("prog error: maxout=%d < 0\n", p.maxout); }},
+	{[](const curve_params &p) { return p.shadow >= p.highlight; },
+	    [](const curve_params &p) {
+		return format("prog error: shadow=%d >= highlight=%d\n",
+		    p.shadow, p.highlight); }},
+	{[](const curve_params &p) { return p.highlight > p.maxin; },
+	    [](const curve_params &p) {
+		return format("prog error: highlight=%d > maxin=%d\n",
+		    p.highlight, p.maxin); }},
+	{[](const curve_params &p) { return !(p.gamma >= 0.1 && p.gamma <= 5); },
+	    [](const curve_params &p) {
+		return format("prog error: gamma=%f out of range [0.1;5]\n",
+		    p.gamma); }},
+};
+constexpr int check_count = sizeof checks / sizeof checks[0];
+
+int
+first_failing(const curve_params &p)
+{
+	for (int k = 0; k < check_count; k++)
+		if (checks[k].fails(p))
+			return k;
+	return check_count;
+}
+
+std::vector<std::string>
+args_of(const curve_params &p)
+{
+	return {format("%.17g", p.gamma), std::to_string(p.shadow),
+	    std::to_string(p.highlight), std::to_string(p.maxin),
+	    std::to_string(p.maxout)};
+}
+
+// For every pair of checks, arguments that fail both and none before the
+// first: that one must be reported. The arguments come from a few values
+// for each number that fail one check or pass it.
+TEST(Cli, EveryPairOfChecksInItsOrder)
+{
+	const double gammas[] = {2.2, 0.05};
+	const int32_t shadows[] = {0, -1, 500, 2000};
+	const int32_t highlights[] = {1000, -1, -2, 0};
+	const int32_t maxins[] = {16383, 100, -1, -3};
+	const int32_t maxouts[] = {255, -1};
+
+	for (int i = 0; i < check_count; i++) {
+		for (int j = i + 1; j < check_count; j++) {
+			SCOPED_TRACE("checks " + std::to_string(i + 1) + " and " +
+			    std::to_string(j + 1));
+			bool found = false;
+			for (double g : gammas)
+			for (int32_t s : shadows)
+			for (int32_t h : highlights)
+			for (int32_t in : maxins)
+			for (int32_t out : maxouts) {
+				const curve_params p = {g, s, h, in, out};
+				if (found || first_failing(p) != i ||
+				    !checks[j].fails(p))
+					continue;
+				found = true;
+				tool_run r = run_tool(args_of(p));
+				EXPECT_EQ(r.out, checks[i].line(p));
+				EXPECT_EQ(r.exit_status, 255);
+			}
+			EXPECT_TRUE(found) << "no arguments fail both";
+		}
+	}
+}
+
+// Each check at its boundary: the last value that passes and the first
+// that fails.
+TEST(Cli, EachCheckAtItsBoundary)
+{
+	const curve_params rows[] = {
+		{1, 0, 100, 100, 255}, {1, -1, 100, 100, 255},
+		{1, 0, 0, 100, 255}, {1, 0, -1, 100, 255},
+		{1, 0, 1, 0, 255}, {1, 0, 1, -1, 255},
+		{1, 0, 100, 100, 0}, {1, 0, 100, 100, -1},
+		{1, 99, 100, 100, 255}, {1, 100, 100, 100, 255},
+		{1, 0, 100, 100, 255}, {1, 0, 101, 100, 255},
+		{0.1, 0, 100, 100, 255}, {nextafter(0.1, 0), 0, 100, 100, 255},
+		{5, 0, 100, 100, 255}, {nextafter(5.0, 6), 0, 100, 100, 255},
+	};
+	for (const curve_params &p : rows) {
+		const std::vector<std::string> args = args_of(p);
+		SCOPED_TRACE("prog " + args[0] + " " + args[1] + " " + args[2] +
+		    " " + args[3] + " " + args[4]);
+		const int k = first_failing(p);
+		tool_run r = run_tool(args);
+		if (k == check_count) {
+			EXPECT_EQ(r.out, reference_line(p.gamma, p.shadow,
+			    p.highlight, p.maxin, p.maxout));
+			EXPECT_EQ(r.exit_status, 0);
+		} else {
+			EXPECT_EQ(r.out, checks[k].line(p));
+			EXPECT_EQ(r.exit_status, 255);
+		}
 	}
 }
 
@@ -459,6 +590,8 @@ TEST(Cli, LineFeedOnlyOnATerminal)
 
 TEST(Cli, FailedWriteIsReportedAndFails)
 {
+	const std::string no_space =
+	    "prog error: write failed: No space left on device\n";
 	struct {
 		std::vector<std::string> args;
 		stdout_to target;
@@ -471,9 +604,21 @@ TEST(Cli, FailedWriteIsReportedAndFails)
 		    "prog error: write failed: No space left on device\n"},
 		{{"2.2"}, stdout_to::closed,
 		    "prog error: write failed: Bad file descriptor\n"},
+		// Whatever was to be written, and whatever status it would have
+		// ended with.
+		{{"--help"}, stdout_to::full_device, no_space},
+		{{"--version"}, stdout_to::full_device, no_space},
+		{{"--plot", "2.2"}, stdout_to::full_device, no_space},
+		{{"--fit", "2.2"}, stdout_to::full_device, no_space},
+		{{}, stdout_to::full_device, no_space},
+		{{"7", "-1"}, stdout_to::full_device, no_space},
+		{{"--bogus"}, stdout_to::full_device, no_space},
 	};
 	for (const auto &row : rows) {
-		SCOPED_TRACE(row.args[0]);
+		std::string shown;
+		for (const std::string &a : row.args)
+			shown += " " + a;
+		SCOPED_TRACE("prog" + shown);
 		tool_run r = run_tool(row.args, row.target);
 		EXPECT_EQ(r.err, row.err);
 		EXPECT_EQ(r.exit_status, 255);

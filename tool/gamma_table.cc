@@ -99,10 +99,13 @@ format_entries(const table_entry *entry, int count, char *line)
 void
 write_table_line(const char *line, size_t length)
 {
-	fwrite(line, 1, length, stdout);
 	// Callers take the line as it stands, with no line feed; a person at
 	// a terminal gets one, so that the prompt does not follow the table.
-	if (isatty(STDOUT_FILENO))
+	// Asked before writing: isatty sets errno, and a failed write's errno
+	// is what the report of it must name.
+	const bool terminal = isatty(STDOUT_FILENO);
+	fwrite(line, 1, length, stdout);
+	if (terminal)
 		putchar('\n');
 }
 
