@@ -387,7 +387,7 @@ TEST(Cli, LinesMatchTheExactModel)
 	std::mt19937_64 rng(seed);
 
 	for (int n = 0; n < runs; n++) {
-		const curve_params p = draw_below_2_24(rng);
+		const curve_params p = draw_any(rng, n);
 		char gamma[32];
 		snprintf(gamma, sizeof gamma, "%.17g", p.gamma);
 		const std::vector<std::string> args = {gamma,

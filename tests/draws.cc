@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 
 namespace {
 
@@ -43,6 +44,67 @@ draw_maxout(std::mt19937_64 &rng, int64_t range)
 	}
 }
 
+// The rest of a set whose shadow and highlight are drawn: maxin at
+// highlight or above it up to limit, maxout for the range, and gamma.
+curve_params
+complete_draw(std::mt19937_64 &rng, int64_t shadow, int64_t highlight,
+    int64_t limit)
+{
+	curve_params p;
+	p.shadow = (int32_t)shadow;
+	p.highlight = (int32_t)highlight;
+	p.maxin = pick(rng, 0, 1) ? p.highlight
+	    : (int32_t)pick(rng, p.highlight, limit);
+	p.maxout = draw_maxout(rng, highlight - shadow);
+	p.gamma = draw_gamma(rng);
+	return p;
+}
+
+// A set whose sampled positions are all exact and whose last lands exactly
+// on highlight, as in 1 507 762. With range 255r the first position is
+// shadow + r = m 2^k, and k steps of 1.5 take it to m 3^k = highlight,
+// which needs m (3^k - 2^k) = 254 r.
+curve_params
+draw_landing_on_highlight(std::mt19937_64 &rng, int64_t limit)
+{
+	int k = (int)pick(rng, 1, 13);
+	int64_t pow2, pow3, step;
+	for (;; k--) {
+		pow2 = int64_t(1) << k;
+		pow3 = 1;
+		for (int i = 0; i < k; i++)
+			pow3 *= 3;
+		step = 254 / std::gcd<int64_t>(254, pow3 - pow2);
+		if (step * pow3 <= limit)
+			break;
+	}
+	const int64_t m = step * pick(rng, 1, limit / (step * pow3));
+	const int64_t r = m * (pow3 - pow2) / 254;
+	return complete_draw(rng, m * pow2 - r, m * pow3, limit);
+}
+
+// A set above 2^26 whose second working position w = 1.5 P lies past
+// highlight + 1 but below highlight rounded to single, T, where the index
+// is held at highlight. With u the unit in the last place at T, w = T - u/4
+// needs T = u (3j + 1), and highlight lies in [T - u/2 + 1, w - 1].
+curve_params
+draw_index_past_highlight(std::mt19937_64 &rng)
+{
+	for (;;) {
+		const int exponent = (int)pick(rng, 26, 30);
+		const int64_t u = int64_t(1) << (exponent - 23);
+		const int64_t j = pick(rng, ((int64_t(1) << exponent) / u) / 3 + 1,
+		    ((int64_t(2) << exponent) / u - 2) / 3);
+		const int64_t t = u * (3 * j + 1);
+		const int64_t w = t - u / 4;
+		const int64_t first = w / 3 * 2;
+		const int64_t highlight = pick(rng, t - u / 2 + 1, w - 1);
+		if (highlight <= top && (float)first == (double)first)
+			return complete_draw(rng, (255 * first - highlight) / 254,
+			    highlight, top);
+	}
+}
+
 }  // namespace
 
 std::string
@@ -67,6 +129,8 @@ curve_params
 draw_below_2_24(std::mt19937_64 &rng)
 {
 	const int64_t limit = (1 << 24) - 1;
+	if (pick(rng, 0, 15) == 0)
+		return draw_landing_on_highlight(rng, limit);
 	int64_t range;
 	switch (pick(rng, 0, 4)) {
 	case 0: range = pick(rng, 1, 300); break;
@@ -76,19 +140,14 @@ draw_below_2_24(std::mt19937_64 &rng)
 	}
 	range = std::min(range, limit);
 
-	curve_params p;
+	int64_t shadow;
 	switch (pick(rng, 0, 2)) {
-	case 0: p.shadow = 0; break;
-	case 1: p.shadow = (int32_t)pick(rng, 0, std::min<int64_t>(1000,
-	    limit - range)); break;
-	default: p.shadow = (int32_t)pick(rng, 0, limit - range); break;
+	case 0: shadow = 0; break;
+	case 1: shadow = pick(rng, 0, std::min<int64_t>(1000, limit - range));
+	    break;
+	default: shadow = pick(rng, 0, limit - range); break;
 	}
-	p.highlight = (int32_t)(p.shadow + range);
-	p.maxin = pick(rng, 0, 1) ? p.highlight
-	    : (int32_t)pick(rng, p.highlight, limit);
-	p.maxout = draw_maxout(rng, range);
-	p.gamma = draw_gamma(rng);
-	return p;
+	return complete_draw(rng, shadow, shadow + range, limit);
 }
 
 curve_params
@@ -116,11 +175,33 @@ draw_full_range(std::mt19937_64 &rng)
 		break;
 	default: p.shadow = (int32_t)pick(rng, 0, p.highlight - 1); break;
 	}
-	p.maxin = pick(rng, 0, 1) ? p.highlight
-	    : (int32_t)pick(rng, p.highlight, top);
-	p.maxout = draw_maxout(rng, int64_t(p.highlight) - p.shadow);
-	p.gamma = draw_gamma(rng);
-	return p;
+	return complete_draw(rng, p.shadow, p.highlight, top);
+}
+
+curve_params
+draw_first_at_highlight(std::mt19937_64 &rng)
+{
+	if (pick(rng, 0, 2) == 0)
+		return draw_index_past_highlight(rng);
+	const int exponent = (int)pick(rng, 24, 30);
+	// The distance between neighbouring single-precision values there.
+	const int64_t unit = int64_t(1) << (exponent - 23);
+	int64_t highlight = pick(rng, int64_t(1) << exponent,
+	    std::min<int64_t>((int64_t(2) << exponent) - 1, top));
+	if (pick(rng, 0, 1) == 0)
+		highlight = std::min<int64_t>(highlight / unit * unit, top);
+	return complete_draw(rng, highlight - pick(rng, 1, 2 * unit), highlight,
+	    top);
+}
+
+curve_params
+draw_any(std::mt19937_64 &rng, int draw)
+{
+	switch (draw % 3) {
+	case 0: return draw_below_2_24(rng);
+	case 1: return draw_full_range(rng);
+	default: return draw_first_at_highlight(rng);
+	}
 }
 
 curve_params
