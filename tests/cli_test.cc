@@ -18,6 +18,16 @@
 
 namespace {
 
+// The invocation as a shell would take it, to name a failing case.
+std::string
+command_of(const std::vector<std::string> &args)
+{
+	std::string shown = "prog";
+	for (const std::string &a : args)
+		shown += " '" + a + "'";
+	return shown;
+}
+
 struct cli_case {
 	std::vector<std::string> args;
 	std::string out;
@@ -167,10 +177,7 @@ const cli_case cases[] = {
 TEST(Cli, WritesExactlyTheExpectedLine)
 {
 	for (const cli_case &c : cases) {
-		std::string shown;
-		for (const std::string &a : c.args)
-			shown += " '" + a + "'";
-		SCOPED_TRACE("prog" + shown);
+		SCOPED_TRACE(command_of(c.args));
 		tool_run r = run_tool(c.args);
 		EXPECT_EQ(r.out, c.out);
 		EXPECT_EQ(r.err, c.err);
@@ -292,8 +299,7 @@ TEST(Cli, EachCheckAtItsBoundary)
 	};
 	for (const curve_params &p : rows) {
 		const std::vector<std::string> args = args_of(p);
-		SCOPED_TRACE("prog " + args[0] + " " + args[1] + " " + args[2] +
-		    " " + args[3] + " " + args[4]);
+		SCOPED_TRACE(command_of(args));
 		const int k = first_failing(p);
 		tool_run r = run_tool(args);
 		if (k == check_count) {
@@ -365,10 +371,7 @@ const numeral_form same_as[] = {
 TEST(Cli, NumeralFormsReadAsTheirPlainValue)
 {
 	for (const numeral_form &f : same_as) {
-		std::string shown;
-		for (const std::string &a : f.form)
-			shown += " '" + a + "'";
-		SCOPED_TRACE("prog" + shown);
+		SCOPED_TRACE(command_of(f.form));
 		tool_run a = run_tool(f.form);
 		tool_run b = run_tool(f.plain);
 		EXPECT_EQ(a.out, b.out);
@@ -388,18 +391,11 @@ TEST(Cli, LinesMatchTheExactModel)
 
 	for (int n = 0; n < runs; n++) {
 		const curve_params p = draw_any(rng, n);
-		char gamma[32];
-		snprintf(gamma, sizeof gamma, "%.17g", p.gamma);
-		const std::vector<std::string> args = {gamma,
-		    std::to_string(p.shadow), std::to_string(p.highlight),
-		    std::to_string(p.maxin), std::to_string(p.maxout)};
-		const tool_run r = run_tool(args);
+		const tool_run r = run_tool(args_of(p));
 		const std::string want = reference_line(p.gamma, p.shadow,
 		    p.highlight, p.maxin, p.maxout);
 		if (r.out != want || r.exit_status != 0) {
-			ADD_FAILURE() << "seed " << seed << ", draw " << n
-			    << ": talvik " << args[0] << " " << args[1] << " "
-			    << args[2] << " " << args[3] << " " << args[4]
+			ADD_FAILURE() << describe_draw(seed, n, p)
 			    << "\n  model: " << want << "\n  tool:  " << r.out;
 			return;
 		}
@@ -615,10 +611,7 @@ TEST(Cli, FailedWriteIsReportedAndFails)
 		{{"--bogus"}, stdout_to::full_device, no_space},
 	};
 	for (const auto &row : rows) {
-		std::string shown;
-		for (const std::string &a : row.args)
-			shown += " " + a;
-		SCOPED_TRACE("prog" + shown);
+		SCOPED_TRACE(command_of(row.args));
 		tool_run r = run_tool(row.args, row.target);
 		EXPECT_EQ(r.err, row.err);
 		EXPECT_EQ(r.exit_status, 255);

@@ -104,25 +104,28 @@ narrow(uint64_t m, int32_t e, int width, int32_t *last_place)
 	return kept;
 }
 
-soft_extended::operator float() const
+// m * 2^e rounded to a type of digits bits, given as a double, which holds
+// it exactly; the value must lie within that type's normal range, given by
+// its min_exp and max_exp, where all digits bits are kept.
+static double
+rounded(uint64_t m, int32_t e, int digits, int min_exp, int max_exp)
 {
 	if (m == 0)
-		return 0.0f;
-	// Within float's normal range, where it keeps all 24 bits.
-	assert(e + 63 >= FLT_MIN_EXP - 1 && e + 63 < FLT_MAX_EXP);
+		return 0;
+	assert(e + 63 >= min_exp - 1 && e + 63 < max_exp);
 	int32_t last;
-	const uint64_t kept = narrow(m, e, FLT_MANT_DIG, &last);
-	return float(std::ldexp(double(kept), last));
+	const uint64_t kept = narrow(m, e, digits, &last);
+	return std::ldexp(double(kept), last);
+}
+
+soft_extended::operator float() const
+{
+	return float(rounded(m, e, FLT_MANT_DIG, FLT_MIN_EXP, FLT_MAX_EXP));
 }
 
 soft_extended::operator double() const
 {
-	if (m == 0)
-		return 0.0;
-	assert(e + 63 >= DBL_MIN_EXP - 1 && e + 63 < DBL_MAX_EXP);
-	int32_t last;
-	const uint64_t kept = narrow(m, e, DBL_MANT_DIG, &last);
-	return std::ldexp(double(kept), last);
+	return rounded(m, e, DBL_MANT_DIG, DBL_MIN_EXP, DBL_MAX_EXP);
 }
 
 soft_extended::operator int32_t() const

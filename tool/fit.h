@@ -8,9 +8,7 @@
 // Linux holds at most 131072 bytes with its terminating NUL.
 constexpr int fit_line_capacity = 131071;
 
-// Every entry takes at least "[0]0" and a '-', so no line that fits holds
-// more entries than this.
-constexpr int entry_min_chars = 5;
+// No line that fits holds more entries than this.
 constexpr int fit_table_capacity = (fit_line_capacity + 1) / entry_min_chars;
 
 // How far, in output levels, the line may lie from the curve at any index:

@@ -46,6 +46,8 @@ struct gamma_table {
 // "[index]value" and its '-': two 32-bit integers of up to 11 characters
 // each, sign included, and three more.
 constexpr int entry_max_chars = 25;
+// The shortest: "[0]0" and its '-'.
+constexpr int entry_min_chars = 5;
 constexpr int gamma_line_capacity = gamma_table_capacity * entry_max_chars;
 
 // Writes the line to standard output, followed by a line feed only when
