@@ -108,7 +108,8 @@ narrow(uint64_t m, int32_t e, int width, int32_t *last_place)
 // it exactly; the value must lie within that type's normal range, given by
 // its min_exp and max_exp, where all digits bits are kept.
 static double
-rounded(uint64_t m, int32_t e, int digits, int min_exp, int max_exp)
+rounded(uint64_t m, int32_t e, int digits, [[maybe_unused]] int min_exp,
+    [[maybe_unused]] int max_exp)
 {
 	if (m == 0)
 		return 0;
