@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "talvik.h"
+#include "args.h"
 
 namespace {
 
@@ -11,7 +11,10 @@ TEST(ReadParams, EmptyArgumentVectorTakesEveryDefault)
 {
 	char *argv[] = {nullptr};
 	output_options form;
-	curve_params p = read_params(0, argv, &form);
+	curve_params p;
+	int status = 99;
+	EXPECT_TRUE(read_params(0, argv, &p, &form, &status));
+	EXPECT_EQ(status, 99);
 
 	EXPECT_EQ(p.gamma, 1.0);
 	EXPECT_EQ(p.shadow, 0);

@@ -12,16 +12,16 @@ namespace {
 std::string
 fitted_line(const curve_params &p, bool *fits = nullptr)
 {
-	static fit_table t;
-	static char line[fit_line_capacity + entry_max_chars];
+	static entry_list t;
+	static char line[entry_list_capacity * entry_max_chars];
 
 	const bool ok = fit_gamma_table(p, &t);
 	if (fits != nullptr)
 		*fits = ok;
 	if (!ok)
 		return "";
-	const size_t length = format_entries(t.entry, t.count, line);
-	EXPECT_EQ(length, t.line_length);
+	const size_t length = format_entries(t, line);
+	EXPECT_LE(length, (size_t)max_line_length);
 	return std::string(line, length);
 }
 

@@ -12,11 +12,11 @@ namespace {
 std::string
 tool_line(const curve_params &p)
 {
-	gamma_table t;
-	char line[gamma_line_capacity];
+	static entry_list t;
+	static char line[entry_list_capacity * entry_max_chars];
 
 	sample_gamma_table(p, &t);
-	return std::string(line, format_entries(t.entry, t.count, line));
+	return std::string(line, format_entries(t, line));
 }
 
 // Compares the sampler with the exact model on 200,000 drawn sets.

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "finish.h"
-#include "talvik.h"
+#include "args.h"
 #include "version.h"
 
 // What the absent arguments take. gamma has no default that a caller
@@ -24,17 +23,8 @@ print_usage(const char *prog)
 	printf("Usage: %s gamma [shadow [highlight [maxin [maxout]]]]\n", prog);
 }
 
-// Callers rely on this: the usage line and every error line go to
-// standard output, and the status is -1, which a parent sees as 255.
-[[noreturn]] static void
-usage(const char *prog)
-{
-	print_usage(prog);
-	finish(prog, -1);
-}
-
-[[noreturn]] static void
-help(const char *prog)
+static void
+print_help(const char *prog)
 {
 	print_usage(prog);
 	printf("  gamma      curve exponent, %g to %g; above 1 lifts the mid-tones\n"
@@ -52,7 +42,6 @@ help(const char *prog)
 	    gamma_min, gamma_max, default_params.shadow,
 	    default_params.highlight, default_params.maxin,
 	    default_params.maxout);
-	finish(prog, 0);
 }
 
 // Only white space may follow a number that was read in full.
@@ -133,15 +122,18 @@ invocation_name(int argc, char *const argv[])
 	return argc > 0 ? argv[0] : "talvik";
 }
 
-curve_params
-read_params(int argc, char *const argv[], output_options *out)
+// Callers rely on this: the usage line and every error line go to
+// standard output, and the status is -1, which a parent sees as 255.
+bool
+read_params(int argc, char *const argv[], curve_params *p,
+    output_options *out, int *status)
 {
 	const char *prog = invocation_name(argc, argv);
 	const char *number[5];
 	int count = 0;
 	bool options = true, want_help = false, want_version = false;
-	curve_params p = default_params;
 
+	*p = default_params;
 	*out = {false, false};
 	for (int i = 1; i < argc; i++) {
 		const char *a = argv[i];
@@ -162,68 +154,77 @@ read_params(int argc, char *const argv[], output_options *out)
 			out->fit = true;
 		else {
 			printf("%s error: unknown option %s\n", prog, a);
-			finish(prog, -1);
+			*status = -1;
+			return false;
 		}
 	}
-	if (want_help)
-		help(prog);
+	if (want_help) {
+		print_help(prog);
+		*status = 0;
+		return false;
+	}
 	if (want_version) {
 		printf("talvik %s\n", TALVIK_VERSION);
-		finish(prog, 0);
+		*status = 0;
+		return false;
 	}
 
 	// Callers rely on this: an empty vector, without even a name, takes
 	// every default instead of the usage line.
-	if (argc > 0 && (count == 0 || count > 5))
-		usage(prog);
+	if (argc > 0 && (count == 0 || count > 5)) {
+		print_usage(prog);
+		*status = -1;
+		return false;
+	}
 	if (count > 0)
-		p.gamma = to_gamma(prog, number[0]);
+		p->gamma = to_gamma(prog, number[0]);
 	if (count > 1)
-		p.shadow = to_int32(prog, "shadow", number[1]);
+		p->shadow = to_int32(prog, "shadow", number[1]);
 	if (count > 2)
-		p.highlight = to_int32(prog, "highlight", number[2]);
+		p->highlight = to_int32(prog, "highlight", number[2]);
 	if (count > 3)
-		p.maxin = to_int32(prog, "maxin", number[3]);
+		p->maxin = to_int32(prog, "maxin", number[3]);
 	if (count > 4)
-		p.maxout = to_int32(prog, "maxout", number[4]);
-	return p;
+		p->maxout = to_int32(prog, "maxout", number[4]);
+	return true;
 }
 
 // Callers rely on the order of the checks: the first that fails is the
 // one reported.
-void
+bool
 check_params(const char *prog, const curve_params &p)
 {
 	if (p.shadow < 0) {
 		printf("%s error: shadow=%d < 0\n", prog, p.shadow);
-		finish(prog, -1);
+		return false;
 	}
 	if (p.highlight < 0) {
 		printf("%s error: highlight=%d < 0\n", prog, p.highlight);
-		finish(prog, -1);
+		return false;
 	}
 	if (p.maxin < 0) {
 		printf("%s error: maxin=%d < 0\n", prog, p.maxin);
-		finish(prog, -1);
+		return false;
 	}
 	if (p.maxout < 0) {
 		printf("%s error: maxout=%d < 0\n", prog, p.maxout);
-		finish(prog, -1);
+		return false;
 	}
 	if (p.shadow >= p.highlight) {
 		printf("%s error: shadow=%d >= highlight=%d\n", prog, p.shadow,
 		    p.highlight);
-		finish(prog, -1);
+		return false;
 	}
 	if (p.highlight > p.maxin) {
 		printf("%s error: highlight=%d > maxin=%d\n", prog, p.highlight,
 		    p.maxin);
-		finish(prog, -1);
+		return false;
 	}
 	// NaN passes both comparisons, and the sampler cannot take it.
 	if (p.gamma < gamma_min || p.gamma > gamma_max || std::isnan(p.gamma)) {
 		printf("%s error: gamma=%f out of range [%g;%g]\n", prog,
 		    p.gamma, gamma_min, gamma_max);
-		finish(prog, -1);
+		return false;
 	}
+	return true;
 }

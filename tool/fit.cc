@@ -1,12 +1,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
-#include "finish.h"
 #include "fit.h"
-#include "gamma_table.h"
-#include "plot.h"
 
 // The rising piece of the curve, with x counted from shadow:
 // f(x) = maxout * (x / range)^e, e = 1/gamma, for x in [0, range].
@@ -25,6 +21,24 @@
 // written, not with the range.
 
 namespace {
+
+// A vertex's value may lie this far from f: it is f rounded.
+constexpr double rounding_reach = 0.5;
+// Kept clear of the bound besides what f's last bits may hide, so that a
+// chord judged in double precision to just keep it does.
+constexpr double bound_margin = 1e-9;
+// f computed in double may be off by its last bits, less than this
+// fraction of maxout.
+constexpr double pow_error = 0x1p-44;
+// The touching point: a start that Newton's method improves on, from the
+// curvature at the vertex, with the vertex's own distance from the bound
+// taken as at least this much so that the start never sits on the vertex;
+// a step this short (in indices) is as close as the integers around it
+// need; and no more steps than this, which from that start has always
+// sufficed (the point only chooses where the search by index begins).
+constexpr double touch_min_gap = 0.01;
+constexpr double touch_close_enough = 1e-3;
+constexpr int touch_max_steps = 8;
 
 struct curve {
 	double range;
@@ -45,7 +59,7 @@ level(const curve &c, double x)
 double
 vertex_value(const curve &c, double x)
 {
-	return floor(level(c, x) + 0.5);
+	return floor(level(c, x) + rounding_reach);
 }
 
 // How far the chord from (a, va) to (b, vb) strays from f, on the side
@@ -80,7 +94,7 @@ chord_fits(const curve &c, double a, double va, double b, double vb)
 bool
 may_fit(const curve &c, double a, double va, double b)
 {
-	return chord_fits(c, a, va, b, level(c, b) + c.sign * 0.5);
+	return chord_fits(c, a, va, b, level(c, b) + c.sign * rounding_reach);
 }
 
 // The largest x in [lo, hi] for which holds() is true, given that it holds
@@ -91,6 +105,8 @@ last_true(double lo, double hi, double guess, Pred holds)
 {
 	double x = fmin(fmax(guess, lo), hi);
 	double bad;  // the smallest known x where it fails, or hi + 1
+
+	assert(lo <= hi && holds(lo));
 
 	if (holds(x)) {
 		double step = 1;
@@ -141,10 +157,10 @@ touch_point(const curve &c, double a, double va)
 		    c.inverse_e);
 	else {
 		const double fa = level(c, a);
-		x = a + sqrt(2 * fmax(c.interior - c.sign * (fa - va), 0.01) /
+		x = a + sqrt(2 * fmax(c.interior - c.sign * (fa - va), touch_min_gap) /
 		    fabs(c.e * (c.e - 1) * fa / (a * a)));
 	}
-	for (int i = 0; i < 8; i++) {
+	for (int i = 0; i < touch_max_steps; i++) {
 		x = fmin(fmax(x, a + 0.5), c.range);
 		const double fx = level(c, x);
 		const double g = c.sign * (fx - va - c.e * fx / x * (x - a)) -
@@ -154,7 +170,7 @@ touch_point(const curve &c, double a, double va)
 		if (!(fabs(step) < c.range))
 			break;
 		x -= step;
-		if (fabs(step) < 1e-3)
+		if (fabs(step) < touch_close_enough)
 			break;
 	}
 	return fmin(fmax(x, a + 0.5), c.range);
@@ -177,7 +193,7 @@ farthest_on_line(const curve &c, double a, double va, double s, double lo)
 {
 	auto line = [&](double b) { return va + s * (b - a); };
 	double b = c.range, fb = c.maxout;
-	double g0 = c.sign * (fb - line(b)) + 0.5;
+	double g0 = c.sign * (fb - line(b)) + rounding_reach;
 	double slope0 = c.sign * (c.e * fb / b - s);
 	double b0 = b;
 
@@ -186,16 +202,17 @@ farthest_on_line(const curve &c, double a, double va, double s, double lo)
 	if (!(s > 0 && slope0 < 0))
 		return lo - 1;
 	while (b >= lo) {
+		const double was = b;
 		const double l = line(b);
 		const double k = c.sign > 0 ? ceil(l) : floor(l);
 		const double gap = c.sign * (k - l);
 		const double bound = g0 + slope0 * (b - b0);
 		if (gap <= bound) {
 			fb = b == c.range ? c.maxout : level(c, b);
-			const double v = floor(fb + 0.5);
+			const double v = floor(fb + rounding_reach);
 			if (c.sign * (v - k) >= 0)
 				return b;
-			g0 = c.sign * (fb - l) + 0.5;
+			g0 = c.sign * (fb - l) + rounding_reach;
 			slope0 = c.sign * (c.e * fb / b - s);
 			b0 = b;
 			if (!(slope0 < 0))
@@ -216,6 +233,8 @@ farthest_on_line(const curve &c, double a, double va, double s, double lo)
 			const double first = ceil(a + (k - va) / s);
 			b = b - down >= first ? b - down : fmin(b - 1, first - 1);
 		}
+		// Every branch moves down by at least one index.
+		assert(b < was);
 	}
 	return lo - 1;
 }
@@ -272,6 +291,8 @@ next_vertex(const curve &c, double a, double va)
 			return last_true(first, b - 1, b - 1, [&](double at) {
 				return chord_fits(c, a, va, at, v);
 			});
+		// A chord of one index always fits, so b stays above a.
+		assert(first - 1 < b && first - 1 >= lo);
 		b = first - 1;
 	}
 }
@@ -287,31 +308,40 @@ digits(int64_t n)
 	return d;
 }
 
+// The entries so far and the length of their line, which is measured as
+// it grows so that fitting stops once the line is too long.
+struct fitted_line {
+	entry_list *t;
+	size_t length;
+};
+
 bool
-add_entry(fit_table *t, int64_t index, int64_t value)
+add_entry(fitted_line *line, int64_t index, int64_t value)
 {
+	entry_list *t = line->t;
 	const size_t length = 2 + (size_t)digits(index) + (size_t)digits(value) +
 	    (t->count > 0 ? 1 : 0);
 	assert(t->count == 0 || index > t->entry[t->count - 1].index);
 	assert(value >= 0 && value <= INT32_MAX && index <= INT32_MAX);
-	if (t->count == fit_table_capacity ||
-	    t->line_length + length > fit_line_capacity)
+	if (t->count == entry_list_capacity ||
+	    line->length + length > max_line_length)
 		return false;
 	t->entry[t->count++] = {(int32_t)index, (int32_t)value};
-	t->line_length += length;
+	line->length += length;
 	return true;
 }
 
 }  // namespace
 
 bool
-fit_gamma_table(const curve_params &p, fit_table *t)
+fit_gamma_table(const curve_params &p, entry_list *t)
 {
+	fitted_line line = {t, 0};
+
 	t->count = 0;
-	t->line_length = 0;
-	if (!add_entry(t, 0, 0))
+	if (!add_entry(&line, 0, 0))
 		return false;
-	if (p.shadow > 0 && !add_entry(t, p.shadow, 0))
+	if (p.shadow > 0 && !add_entry(&line, p.shadow, 0))
 		return false;
 
 	curve c;
@@ -321,9 +351,7 @@ fit_gamma_table(const curve_params &p, fit_table *t)
 	c.inverse_e = p.gamma;
 	c.slope_power = c.e != 1 ? 1 / (c.e - 1) : 0;
 	c.sign = c.e < 1 ? 1 : -1;
-	// f is computed in double: its last bits may be off, by less than
-	// 2^-44 of maxout, and the line keeps that much more to itself.
-	c.interior = fit_bound - 1e-9 - c.maxout * 0x1p-44;
+	c.interior = fit_bound - bound_margin - c.maxout * pow_error;
 
 	// A straight curve, or a flat one, needs nothing between its ends.
 	if (c.e != 1 && p.maxout > 0) {
@@ -333,31 +361,13 @@ fit_gamma_table(const curve_params &p, fit_table *t)
 			if (a == c.range)
 				break;
 			va = vertex_value(c, a);
-			if (!add_entry(t, p.shadow + (int64_t)a, (int64_t)va))
+			if (!add_entry(&line, p.shadow + (int64_t)a, (int64_t)va))
 				return false;
 		}
 	}
-	if (!add_entry(t, p.highlight, p.maxout))
+	if (!add_entry(&line, p.highlight, p.maxout))
 		return false;
-	if (p.maxin > p.highlight && !add_entry(t, p.maxin, p.maxout))
+	if (p.maxin > p.highlight && !add_entry(&line, p.maxin, p.maxout))
 		return false;
 	return true;
-}
-
-void
-write_fitted_table(const char *prog, const curve_params &p, bool plot)
-{
-	fit_table t;
-
-	if (!fit_gamma_table(p, &t)) {
-		printf("%s error: --fit needs a line longer than %d bytes; "
-		    "lower maxout or highlight-shadow\n", prog, fit_line_capacity);
-		finish(prog, -1);
-	}
-	if (plot) {
-		write_table_plot(prog, p, t.entry, t.count, true);
-		return;
-	}
-	char line[fit_line_capacity + entry_max_chars];
-	write_table_line(line, format_entries(t.entry, t.count, line));
 }

@@ -1,24 +1,19 @@
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-
-#include <unistd.h>
 
 #include "extended.h"
 #include "gamma_table.h"
-#include "talvik.h"
 
 static void
-add_entry(gamma_table *t, int32_t index, int32_t value)
+add_entry(entry_list *t, int32_t index, int32_t value)
 {
-	assert(t->count < gamma_table_capacity);
+	assert(t->count < entry_list_capacity);
 	t->entry[t->count++] = {index, value};
 }
 
 void
-sample_gamma_table(const curve_params &p, gamma_table *t)
+sample_gamma_table(const curve_params &p, entry_list *t)
 {
 	const int32_t range = p.highlight - p.shadow;
 	// Quotient and sum in extended precision; only the carried position
@@ -70,51 +65,4 @@ sample_gamma_table(const curve_params &p, gamma_table *t)
 	// rely on the closing entry even where it repeats the one before.
 	add_entry(t, p.highlight, p.maxout);
 	add_entry(t, p.maxin, p.maxout);
-}
-
-static char *
-put_entry(char *out, const table_entry &e)
-{
-	char *end = out + entry_max_chars;
-
-	*out++ = '[';
-	out = std::to_chars(out, end, e.index).ptr;
-	*out++ = ']';
-	return std::to_chars(out, end, e.value).ptr;
-}
-
-size_t
-format_entries(const table_entry *entry, int count, char *line)
-{
-	char *out = line;
-
-	for (int i = 0; i < count; i++) {
-		if (i > 0)
-			*out++ = '-';
-		out = put_entry(out, entry[i]);
-	}
-	return (size_t)(out - line);
-}
-
-void
-write_table_line(const char *line, size_t length)
-{
-	// Callers take the line as it stands, with no line feed; a person at
-	// a terminal gets one, so that the prompt does not follow the table.
-	// Asked before writing: isatty sets errno, and a failed write's errno
-	// is what the report of it must name.
-	const bool terminal = isatty(STDOUT_FILENO);
-	fwrite(line, 1, length, stdout);
-	if (terminal)
-		putchar('\n');
-}
-
-void
-write_gamma_table(const curve_params &p)
-{
-	gamma_table t;
-	char line[gamma_line_capacity];
-
-	sample_gamma_table(p, &t);
-	write_table_line(line, format_entries(t.entry, t.count, line));
 }

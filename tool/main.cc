@@ -1,23 +1,48 @@
-#include "finish.h"
-#include "fit.h"
-#include "plot.h"
-#include "talvik.h"
+#include <cstdio>
 
+#include "args.h"
+#include "entries.h"
+#include "fit.h"
+#include "gamma_table.h"
+#include "output.h"
+#include "plot.h"
+
+// A run: read and check the arguments, compute the entries, write the line
+// or draw the plot, flush. Only this file and the argument reading write
+// messages or choose the status; main returns rather than calling exit,
+// which spares the start-up the binding of one more library function.
 int
 main(int argc, char *argv[])
 {
 	const char *prog = invocation_name(argc, argv);
-	output_options out;
-	curve_params p = read_params(argc, argv, &out);
+	static entry_list entries;
+	curve_params p;
+	output_options want;
+	int status;
 
-	check_params(prog, p);
-	if (out.fit)
-		write_fitted_table(prog, p, out.plot);
-	else if (out.plot)
-		write_gamma_plot(prog, p);
-	else
-		write_gamma_table(p);
-	// Returning rather than calling exit spares the start-up the binding
-	// of one more library function.
+	if (!read_params(argc, argv, &p, &want, &status))
+		return flush_output(prog, status);
+	if (!check_params(prog, p))
+		return flush_output(prog, -1);
+
+	if (!want.fit)
+		sample_gamma_table(p, &entries);
+	else if (!fit_gamma_table(p, &entries)) {
+		printf("%s error: --fit needs a line longer than %d bytes; "
+		    "lower maxout or highlight-shadow\n", prog, max_line_length);
+		return flush_output(prog, -1);
+	}
+
+	if (!want.plot) {
+		write_table_line(entries);
+	} else {
+		const int width = plot_width();
+		if (width < plot_min_width(p)) {
+			printf("%s error: --plot needs %d columns, not %d\n", prog,
+			    plot_min_width(p), width);
+			return flush_output(prog, -1);
+		}
+		draw_plot(p, entries, want.fit, width);
+	}
 	return flush_output(prog, 0);
 }

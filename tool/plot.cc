@@ -1,3 +1,4 @@
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -7,8 +8,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "finish.h"
-#include "gamma_table.h"
 #include "plot.h"
 
 // A terminal plot of the curve and of the line that stands for it: what a
@@ -46,14 +45,9 @@ exact_value(const curve_params &p, double x)
 	    1 / p.gamma);
 }
 
-struct line {
-	const table_entry *entry;
-	int count;
-};
-
 // The line as a front end reads it: straight between consecutive entries.
 static double
-line_value(const line &t, double x)
+line_value(const entry_list &t, double x)
 {
 	int i = 0;
 
@@ -156,9 +150,7 @@ print_wrapped(const char *const piece[], int count, const char *sep,
 	putchar('\n');
 }
 
-// The terminal's width when the plot goes to one, else COLUMNS when it
-// holds a number, else 80.
-static int
+int
 plot_width()
 {
 	struct winsize ws;
@@ -175,21 +167,29 @@ plot_width()
 	return plot_default_width;
 }
 
-void
-write_table_plot(const char *prog, const curve_params &p,
-    const table_entry *entry, int count, bool fitted)
+// The top value's label, and its width.
+static int
+top_label(const curve_params &p, char (&top)[16])
 {
-	const line t = {entry, count};
+	return snprintf(top, sizeof top, "%d", p.maxout);
+}
+
+int
+plot_min_width(const curve_params &p)
+{
+	char top[16];
+
+	return top_label(p, top) + 2 + plot_min_columns;
+}
+
+void
+draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width)
+{
 	char grid[plot_rows][plot_max_columns];
 	char top[16], number[16];
 
-	const int label_width = snprintf(top, sizeof top, "%d", p.maxout);
-	const int width = plot_width();
-	if (width < label_width + 2 + plot_min_columns) {
-		printf("%s error: --plot needs %d columns, not %d\n", prog,
-		    label_width + 2 + plot_min_columns, width);
-		finish(prog, -1);
-	}
+	const int label_width = top_label(p, top);
+	assert(width >= plot_min_width(p));
 	const int columns = width - label_width - 2 < plot_max_columns
 	    ? width - label_width - 2 : plot_max_columns;
 	const frame f = choose_frame(p, columns);
@@ -257,13 +257,4 @@ write_table_plot(const char *prog, const curve_params &p,
 	if (f.cut_right)
 		legend[pieces++] = after;
 	print_wrapped(legend, pieces, "  ", width);
-}
-
-void
-write_gamma_plot(const char *prog, const curve_params &p)
-{
-	gamma_table t;
-
-	sample_gamma_table(p, &t);
-	write_table_plot(prog, p, t.entry, t.count, false);
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "finish.h"
-#include "talvik.h"
+#include "args.h"
+#include "entries.h"
+#include "gamma_table.h"
+#include "output.h"
 
 namespace {
 
@@ -32,15 +34,20 @@ TEST(FlushOutput, NoWriteFailsUnreported)
 		SCOPED_TRACE(mode == _IONBF ? "unbuffered"
 		    : mode == _IOLBF ? "line-buffered" : "fully buffered");
 		EXPECT_EXIT({
+			static entry_list t;
 			full_device_buffered(mode);
-			write_gamma_table(p);
+			sample_gamma_table(p, &t);
+			write_table_line(t);
 			exit(flush_output("prog", 0));
 		}, testing::ExitedWithCode(255), no_space);
-		// --help ends the process itself, its lines ending in line feeds.
+		// --help, its lines ending in line feeds.
 		EXPECT_EXIT({
 			full_device_buffered(mode);
+			curve_params q;
 			output_options out;
-			read_params(2, argv, &out);
+			int status;
+			read_params(2, argv, &q, &out, &status);
+			exit(flush_output("prog", status));
 		}, testing::ExitedWithCode(255), no_space);
 	}
 }

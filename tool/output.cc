@@ -1,9 +1,8 @@
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "finish.h"
+#include "output.h"
 
 // Callers rely on this: output that did not reach its file never ends
 // with status 0. The flush catches what is still buffered; ferror catches
@@ -18,10 +17,4 @@ flush_output(const char *prog, int status)
 		return -1;
 	}
 	return status;
-}
-
-void
-finish(const char *prog, int status)
-{
-	exit(flush_output(prog, status));
 }

@@ -1,0 +1,30 @@
+#ifndef TALVIK_ARGS_H_
+#define TALVIK_ARGS_H_
+
+#include "curve_params.h"
+
+// The command line: options, numbers by position, their defaults and the
+// checks, with the usage, help, version and error texts they write.
+
+// The invocation name as the messages print it; argv[0] can be absent.
+const char *invocation_name(int argc, char *const argv[]);
+
+// What the options ask for besides the numbers.
+struct output_options {
+	bool plot;  // draw the table instead of writing its line
+	bool fit;   // the fitted table instead of the sampled one
+};
+
+// Sets the options apart from the numbers, converts the numbers by position
+// and gives the absent ones their defaults. Returns false when the run ends
+// here, with *status to end it with: --help and --version have written
+// their text (0), an unknown option or a wrong count of numbers its line
+// (-1).
+bool read_params(int argc, char *const argv[], curve_params *p,
+    output_options *out, int *status);
+
+// Runs the checks in their fixed order; the first that fails writes its
+// line, and false is returned.
+bool check_params(const char *prog, const curve_params &p);
+
+#endif
