@@ -19,6 +19,11 @@ else()
     ERROR_QUIET)
 endif()
 
+# The changelog and the copyright file are written when CMake configures;
+# a change of NEWS or LICENSE makes the next build configure again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/LICENSE)
+
 # The Debian changelog, written from NEWS: "talvik X.Y.Z -- date" heads
 # each release, its items follow.
 file(STRINGS NEWS news_lines)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "draws.h"
+#include "files.h"
 #include "reference_model.h"
 #include "run_tool.h"
 #include "version.h"
@@ -185,129 +185,82 @@ TEST(Cli, WritesExactlyTheExpectedLine)
 	}
 }
 
-// The seven checks in their order: what makes each fail and the line it
-// writes then.
-struct check {
-	bool (*fails)(const curve_params &);
-	std::string (*line)(const curve_params &);
-};
-
-std::string
-format(const char *fmt, ...)
-{
-	char text[128];
-	va_list ap;
-	va_start(ap, fmt);
-	vsnprintf(text, sizeof text, fmt, ap);
-	va_end(ap);
-	return text;
-}
-
-const check checks[] = {
-	{[](const curve_params &p) { return p.shadow < 0; },
-	    [](const curve_params &p) {
-		return format("prog error: shadow=%d < 0\n", p.shadow); }},
-	{[](const curve_params &p) { return p.highlight < 0; },
-	    [](const curve_params &p) {
-		return format("prog error: highlight=%d < 0\n", p.highlight); }},
-	{[](const curve_params &p) { return p.maxin < 0; },
-	    [](const curve_params &p) {
-		return format("prog error: maxin=%d < 0\n", p.maxin); }},
-	{[](const curve_params &p) { return p.maxout < 0; },
-	    [](const curve_params &p) {
-		return format("prog error: maxout=%d < 0\n", p.maxout); }},
-	{[](const curve_params &p) { return p.shadow >= p.highlight; },
-	    [](const curve_params &p) {
-		return format("prog error: shadow=%d >= highlight=%d\n",
-		    p.shadow, p.highlight); }},
-	{[](const curve_params &p) { return p.highlight > p.maxin; },
-	    [](const curve_params &p) {
-		return format("prog error: highlight=%d > maxin=%d\n",
-		    p.highlight, p.maxin); }},
-	{[](const curve_params &p) { return !(p.gamma >= 0.1 && p.gamma <= 5); },
-	    [](const curve_params &p) {
-		return format("prog error: gamma=%f out of range [0.1;5]\n",
-		    p.gamma); }},
-};
-constexpr int check_count = sizeof checks / sizeof checks[0];
-
-int
-first_failing(const curve_params &p)
-{
-	for (int k = 0; k < check_count; k++)
-		if (checks[k].fails(p))
-			return k;
-	return check_count;
-}
-
 std::vector<std::string>
 args_of(const curve_params &p)
 {
-	return {format("%.17g", p.gamma), std::to_string(p.shadow),
-	    std::to_string(p.highlight), std::to_string(p.maxin),
-	    std::to_string(p.maxout)};
+	char gamma[32];
+	snprintf(gamma, sizeof gamma, "%.17g", p.gamma);
+	return {gamma, std::to_string(p.shadow), std::to_string(p.highlight),
+	    std::to_string(p.maxin), std::to_string(p.maxout)};
 }
 
-// For every pair of checks, arguments that fail both and none before the
-// first: that one must be reported. The arguments come from a few values
-// for each number that fail one check or pass it.
-TEST(Cli, EveryPairOfChecksInItsOrder)
+// The seven checks in their order: each row fails its own check and every
+// later one, and passes those before it, so its own line is the one
+// written.
+TEST(Cli, ChecksInTheirOrder)
 {
-	const double gammas[] = {2.2, 0.05};
-	const int32_t shadows[] = {0, -1, 500, 2000};
-	const int32_t highlights[] = {1000, -1, -2, 0};
-	const int32_t maxins[] = {16383, 100, -1, -3};
-	const int32_t maxouts[] = {255, -1};
-
-	for (int i = 0; i < check_count; i++) {
-		for (int j = i + 1; j < check_count; j++) {
-			SCOPED_TRACE("checks " + std::to_string(i + 1) + " and " +
-			    std::to_string(j + 1));
-			bool found = false;
-			for (double g : gammas)
-			for (int32_t s : shadows)
-			for (int32_t h : highlights)
-			for (int32_t in : maxins)
-			for (int32_t out : maxouts) {
-				const curve_params p = {g, s, h, in, out};
-				if (found || first_failing(p) != i ||
-				    !checks[j].fails(p))
-					continue;
-				found = true;
-				tool_run r = run_tool(args_of(p));
-				EXPECT_EQ(r.out, checks[i].line(p));
-				EXPECT_EQ(r.exit_status, 255);
-			}
-			EXPECT_TRUE(found) << "no arguments fail both";
-		}
+	const cli_case rows[] = {
+		{{"0.05", "-1", "-2", "-3", "-1"}, "prog error: shadow=-1 < 0\n",
+		    255},
+		{{"0.05", "5", "-2", "-3", "-1"},
+		    "prog error: highlight=-2 < 0\n", 255},
+		{{"0.05", "5", "0", "-3", "-1"}, "prog error: maxin=-3 < 0\n",
+		    255},
+		{{"0.05", "5", "1", "0", "-1"}, "prog error: maxout=-1 < 0\n",
+		    255},
+		{{"0.05", "5", "1", "0", "255"},
+		    "prog error: shadow=5 >= highlight=1\n", 255},
+		{{"0.05", "0", "1", "0", "255"},
+		    "prog error: highlight=1 > maxin=0\n", 255},
+		{{"0.05", "0", "1", "1", "255"},
+		    "prog error: gamma=0.050000 out of range [0.1;5]\n", 255},
+	};
+	for (const cli_case &c : rows) {
+		SCOPED_TRACE(command_of(c.args));
+		tool_run r = run_tool(c.args);
+		EXPECT_EQ(r.out, c.out);
+		EXPECT_EQ(r.exit_status, c.status);
 	}
 }
 
 // Each check at its boundary: the last value that passes and the first
-// that fails.
+// that fails. A row without a line passes every check and gets the exact
+// model's table.
 TEST(Cli, EachCheckAtItsBoundary)
 {
-	const curve_params rows[] = {
-		{1, 0, 100, 100, 255}, {1, -1, 100, 100, 255},
-		{1, 0, 0, 100, 255}, {1, 0, -1, 100, 255},
-		{1, 0, 1, 0, 255}, {1, 0, 1, -1, 255},
-		{1, 0, 100, 100, 0}, {1, 0, 100, 100, -1},
-		{1, 99, 100, 100, 255}, {1, 100, 100, 100, 255},
-		{1, 0, 100, 100, 255}, {1, 0, 101, 100, 255},
-		{0.1, 0, 100, 100, 255}, {nextafter(0.1, 0), 0, 100, 100, 255},
-		{5, 0, 100, 100, 255}, {nextafter(5.0, 6), 0, 100, 100, 255},
+	const struct {
+		curve_params p;
+		const char *line;
+	} rows[] = {
+		{{1, 0, 100, 100, 255}, nullptr},
+		{{1, -1, 100, 100, 255}, "prog error: shadow=-1 < 0\n"},
+		{{1, 0, 0, 100, 255}, "prog error: shadow=0 >= highlight=0\n"},
+		{{1, 0, -1, 100, 255}, "prog error: highlight=-1 < 0\n"},
+		{{1, 0, 1, 0, 255}, "prog error: highlight=1 > maxin=0\n"},
+		{{1, 0, 1, -1, 255}, "prog error: maxin=-1 < 0\n"},
+		{{1, 0, 100, 100, 0}, nullptr},
+		{{1, 0, 100, 100, -1}, "prog error: maxout=-1 < 0\n"},
+		{{1, 99, 100, 100, 255}, nullptr},
+		{{1, 100, 100, 100, 255},
+		    "prog error: shadow=100 >= highlight=100\n"},
+		{{1, 0, 101, 100, 255}, "prog error: highlight=101 > maxin=100\n"},
+		{{0.1, 0, 100, 100, 255}, nullptr},
+		{{nextafter(0.1, 0), 0, 100, 100, 255},
+		    "prog error: gamma=0.100000 out of range [0.1;5]\n"},
+		{{5, 0, 100, 100, 255}, nullptr},
+		{{nextafter(5.0, 6), 0, 100, 100, 255},
+		    "prog error: gamma=5.000000 out of range [0.1;5]\n"},
 	};
-	for (const curve_params &p : rows) {
+	for (const auto &[p, line] : rows) {
 		const std::vector<std::string> args = args_of(p);
 		SCOPED_TRACE(command_of(args));
-		const int k = first_failing(p);
 		tool_run r = run_tool(args);
-		if (k == check_count) {
+		if (line == nullptr) {
 			EXPECT_EQ(r.out, reference_line(p.gamma, p.shadow,
 			    p.highlight, p.maxin, p.maxout));
 			EXPECT_EQ(r.exit_status, 0);
 		} else {
-			EXPECT_EQ(r.out, checks[k].line(p));
+			EXPECT_EQ(r.out, line);
 			EXPECT_EQ(r.exit_status, 255);
 		}
 	}
@@ -416,30 +369,13 @@ TEST(Cli, HelpComesFirstAndIsShort)
 			EXPECT_NE(r.out.find(std::string("\n  ") + word + " "),
 			    std::string::npos) << word;
 		EXPECT_NE(r.out.find("man talvik"), std::string::npos);
-		size_t lines = 0;
-		for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
-			end = r.out.find('\n', at);
-			EXPECT_LE(end - at, 80u);
-			lines++;
-		}
-		EXPECT_LE(lines, 14u);
+		const std::vector<std::string> lines = split_lines(r.out);
+		for (const std::string &line : lines)
+			EXPECT_LE(line.size(), 80u);
+		EXPECT_LE(lines.size(), 14u);
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.exit_status, 0);
 	}
-}
-
-std::string
-read_file(const std::string &path)
-{
-	std::string s;
-	if (FILE *f = fopen(path.c_str(), "rb")) {
-		char buf[4096];
-		size_t n;
-		while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-			s.append(buf, n);
-		fclose(f);
-	}
-	return s;
 }
 
 // The plot takes its width from COLUMNS when no terminal gives one.
@@ -520,10 +456,8 @@ TEST(Cli, PlotFitsItsWidth)
 			tool_run r = run_tool(with_option);
 			EXPECT_EQ(r.exit_status, 0);
 			size_t widest = 0;
-			for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
-				end = r.out.find('\n', at);
-				widest = std::max(widest, end - at);
-			}
+			for (const std::string &line : split_lines(r.out))
+				widest = std::max(widest, line.size());
 			EXPECT_LE(widest, (size_t)width);
 			EXPECT_GE(widest, (size_t)width - 1);
 		}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "run_tool.h"
 #include "version.h"
 
@@ -23,21 +24,7 @@ struct example {
 std::vector<std::string>
 read_lines(const std::string &path)
 {
-	std::vector<std::string> lines;
-	FILE *f = fopen(path.c_str(), "r");
-	if (f == nullptr)
-		return lines;
-	std::string line;
-	for (int c; (c = getc(f)) != EOF;) {
-		if (c == '\n') {
-			lines.push_back(line);
-			line.clear();
-		} else {
-			line += (char)c;
-		}
-	}
-	fclose(f);
-	return lines;
+	return split_lines(read_file(path));
 }
 
 // Markdown: a command is a line "    $ talvik ..." in an indented block,

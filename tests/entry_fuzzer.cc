@@ -4,11 +4,16 @@
 // a --fit line must keep its entries in order and stay within half a level
 // of the curve. Standard error holds nothing but warnings for numbers read
 // only in part, one line each.
+//
+// The status and the form of a table line are checked on every input; the
+// costly oracles on a sample, so that the fuzzer keeps its pace: the text
+// of rejections and warnings, matched by regular expressions, on one input
+// in text_period, and a --fit line measured against the curve, at up to
+// 65537 indices, on one --fit input in fit_period.
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,28 +24,12 @@
 
 #include "fit_check.h"
 #include "table_check.h"
-#include "finish.h"
-#include "talvik.h"
+#include "args.h"
 
 int talvik_main(int argc, char *argv[]);
 
-static jmp_buf ended;
-
-// Standard output is a memory file here, which takes every write.
-int
-flush_output(const char *, int status)
-{
-	fflush(stdout);
-	return status;
-}
-
-// The tool ends its process here. Instead, hand its status back to the
-// fuzzer and run the next input.
-void
-finish(const char *prog, int status)
-{
-	longjmp(ended, flush_output(prog, status) + 256);
-}
+static const unsigned text_period = 16;
+static const unsigned fit_period = 64;
 
 [[noreturn]] static void
 fault(const char *what, const std::string &out)
@@ -129,12 +118,13 @@ argument_texts(const uint8_t *data, size_t size)
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	static int out_fd = memfd_create("talvik-stdout", 0);
-	static int err_fd = memfd_create("talvik-stderr", 0);
-	static int saved_stdout = dup(1), saved_stderr = dup(2);
-	// Plots are drawn 80 columns wide.
-	static int columns = unsetenv("COLUMNS");
-	(void)columns;
+	// The tool's streams become memory streams for the run, so that taking
+	// what it wrote costs no system call. Its file descriptor 1, which it
+	// asks whether it is a terminal, leads nowhere: plots are drawn 80
+	// columns wide.
+	static int quiet = dup2(open("/dev/null", O_WRONLY), 1) +
+	    unsetenv("COLUMNS");
+	(void)quiet;
 
 	std::vector<std::string> texts = argument_texts(data, size);
 	std::vector<char *> argv;
@@ -143,31 +133,30 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	argv.push_back(nullptr);
 	const int argc = (int)texts.size();
 
-	if (ftruncate(out_fd, 0) != 0 || lseek(out_fd, 0, SEEK_SET) != 0 ||
-	    dup2(out_fd, 1) != 1 || ftruncate(err_fd, 0) != 0 ||
-	    lseek(err_fd, 0, SEEK_SET) != 0 || dup2(err_fd, 2) != 2)
+	char *out_bytes, *err_bytes;
+	size_t out_size, err_size;
+	FILE *const real_stdout = stdout, *const real_stderr = stderr;
+	stdout = open_memstream(&out_bytes, &out_size);
+	stderr = open_memstream(&err_bytes, &err_size);
+	if (stdout == nullptr || stderr == nullptr)
 		abort();
 	// The status as a parent would see it.
-	int status = setjmp(ended);
-	if (status == 0)
-		status = talvik_main(argc, argv.data());
-	else
-		status -= 256;
-	status &= 0xff;
-	fflush(stderr);
-	dup2(saved_stdout, 1);
-	dup2(saved_stderr, 2);
+	const int status = talvik_main(argc, argv.data()) & 0xff;
+	fclose(stdout);
+	fclose(stderr);
+	stdout = real_stdout;
+	stderr = real_stderr;
+	const std::string out(out_bytes, out_size), err(err_bytes, err_size);
+	free(out_bytes);
+	free(err_bytes);
 
-	std::string out(lseek(out_fd, 0, SEEK_END), '\0');
-	std::string err(lseek(err_fd, 0, SEEK_END), '\0');
-	if (pread(out_fd, out.data(), out.size(), 0) != (ssize_t)out.size() ||
-	    pread(err_fd, err.data(), err.size(), 0) != (ssize_t)err.size())
-		abort();
+	static unsigned inputs, fits;
+	const bool costly = inputs++ % text_period == 0;
 	static const std::regex warnings(
 	    "(prog warning: (gamma|shadow|highlight|maxin|maxout) "
 	    "\"([^\"\\\\\\x01-\\x1f\\x7f]|\\\\[0-3][0-7]{2})*\" read as "
 	    "-?([0-9.e+-]+|inf|nan)\n)*");
-	if (!std::regex_match(err, warnings))
+	if (costly && !std::regex_match(err, warnings))
 		fault("standard error holds more than warnings", err);
 
 	const asked a = options_of(argc, argv.data());
@@ -183,17 +172,30 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (status != 0 || !std::regex_match(out, version))
 			fault("--version without one version line", out);
 	} else if (status == 255) {
-		if (!is_one_rejection(out) || (!a.fit && out.find("--fit") !=
-		    std::string::npos))
+		if (out.empty() || out.back() != '\n' ||
+		    out.find('\n') != out.size() - 1 ||
+		    (costly && !is_one_rejection(out)) ||
+		    (!a.fit && out.find("--fit") != std::string::npos))
 			fault("status 255 without exactly one usage or error line",
 			    out);
 	} else if (status == 0) {
+		// Read again, quietly: the warnings were checked above.
 		output_options form;
-		const curve_params p = read_params(argc, argv.data(), &form);
+		curve_params p;
+		int ignored;
+		FILE *const real_stderr = stderr;
+		stderr = fopen("/dev/null", "w");
+		if (stderr == nullptr ||
+		    !read_params(argc, argv.data(), &p, &form, &ignored))
+			abort();
+		fclose(stderr);
+		stderr = real_stderr;
 		if (a.plot) {
 			if (!is_plot(out))
 				fault("status 0 with a bad plot", out);
 		} else if (a.fit) {
+			if (fits++ % fit_period != 0)
+				return 0;
 			static std::mt19937_64 rng(1);
 			const std::string why = fit_line_fault(p, out, rng);
 			if (!why.empty())

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -106,6 +107,32 @@ TEST(FitGammaTable, CloseToTheFewestEntries)
 	}
 	printf("optimal in %d of %d draws, one entry more in %d\n", above[0],
 	    draws, above[1]);
+}
+
+// The checker's own bound, pinned: a vertex half a level and 5e-7 off the
+// curve is refused, one 5e-7 inside it passed, so that a bound loosened or
+// tightened by 1e-6 fails here. f(1) = 1000 * 2^(-1/gamma) puts the curve
+// where wanted at the middle of the range 0..2.
+TEST(FitCheck, RefusesJustPastHalfALevel)
+{
+	const std::string line = "[0]0-[1]500-[2]1000";
+	const struct {
+		double f1;  // the curve at index 1
+		bool passes;
+	} rows[] = {
+		{500.5000005, false},
+		{499.4999995, false},
+		{500.4999995, true},
+		{499.5000005, true},
+	};
+	for (const auto &[f1, passes] : rows) {
+		SCOPED_TRACE(f1);
+		const curve_params p = {-1 / log2(f1 / 1000), 0, 2, 2, 1000};
+		std::mt19937_64 rng(1);
+		EXPECT_NEAR((double)worst_distance(p, line), fabs(f1 - 500), 1e-9);
+		EXPECT_EQ(fit_line_fault(p, line, rng).empty(), passes)
+		    << fit_line_fault(p, line, rng);
+	}
 }
 
 }  // namespace
