@@ -202,7 +202,7 @@ farthest_on_line(const curve &c, double a, double va, double s, double lo)
 	if (!(s > 0 && slope0 < 0))
 		return lo - 1;
 	while (b >= lo) {
-		const double was = b;
+		[[maybe_unused]] const double was = b;
 		const double l = line(b);
 		const double k = c.sign > 0 ? ceil(l) : floor(l);
 		const double gap = c.sign * (k - l);
