@@ -81,6 +81,19 @@ install(FILES ${compressed_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${compressed_changelog} ${PROJECT_BINARY_DIR}/doc/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# A static build's release is the binary itself, named with the version
+# and the machine, and its SHA-256 sum beside it:
+#   cmake --build build-musl --target static_binary
+if(TALVIK_MUSL)
+  set(static_name talvik-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
+  add_custom_command(OUTPUT ${static_name} ${static_name}.sha256
+    COMMAND ${CMAKE_STRIP} -o ${static_name} $<TARGET_FILE:talvik>
+    COMMAND ${CMAKE_COMMAND} -E sha256sum ${static_name} > ${static_name}.sha256
+    DEPENDS talvik VERBATIM)
+  add_custom_target(static_binary DEPENDS ${static_name} ${static_name}.sha256)
+  return()
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talvik)
 set(CPACK_PACKAGE_CONTACT "${TALVIK_MAINTAINER}")

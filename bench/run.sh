@@ -10,6 +10,11 @@
 # default 14-bit one: fitting must cost by the entries it writes, not by the
 # range.
 #
+# Where musl-gcc is installed (musl-tools), it also builds talvik and the
+# floor statically against musl, where no loader hides the tool's own
+# instructions, and fails when talvik 2.2 costs more than 2.5 times that
+# floor.
+#
 # Instruction counts come from callgrind and repeat exactly on a busy
 # machine; wall times are interleaved in rounds so that drift hits all three.
 set -euo pipefail
@@ -99,7 +104,33 @@ done
 fit_floor=$(ratio "${fit[0]}" "${ir[1]}")
 fit_range=$(ratio "${fit[1]}" "${fit[0]}")
 echo "talvik --fit 2.2/floor: $fit_floor; 31-bit range/14-bit range: $fit_range"
+failed=0
+if command -v musl-gcc >/dev/null; then
+	cmake --fresh -S "$root" -B "$work-musl" -DTALVIK_MUSL=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build "$work-musl" --target static_binary >/dev/null
+	static_talvik=$(ls "$work-musl"/talvik-*-linux-musl)
+	musl-gcc -static -O2 -o "$work-musl/floor" "$root/bench/floor.c" -lm
+	if [ "$("$static_talvik" 2.2)" != "$line" ] ||
+		[ "$("$work-musl/floor" 2.2)" != "$line" ]; then
+		echo "bench: a static build does not write the line of talvik 2.2" >&2
+		exit 1
+	fi
+	static_ir=$(instructions "$static_talvik" 2.2)
+	static_floor=$(instructions "$work-musl/floor" 2.2)
+	static_ratio=$(ratio "$static_ir" "$static_floor")
+	echo
+	printf '%-48s %12s\n' "instructions (callgrind), static with musl" ""
+	printf '%-48s %12s\n' "talvik 2.2 ($(stat -c %s "$static_talvik") bytes)" "$static_ir"
+	printf '%-48s %12s\n' "floor 2.2" "$static_floor"
+	printf '%-48s %12s\n' "talvik --fit 2.2" "$(instructions "$static_talvik" --fit 2.2)"
+	echo "static talvik/static floor: $static_ratio; dynamic talvik/static talvik: $(ratio "${ir[0]}" "$static_ir")"
+	if awk -v a="$static_ratio" 'BEGIN { exit !(a > 2.5) }'; then
+		echo "bench: the static talvik costs more than 2.5 times its floor" >&2
+		failed=1
+	fi
+fi
 if awk -v a="$fit_floor" -v b="$fit_range" 'BEGIN { exit !(a > 1.5 || b > 1.5) }'; then
 	echo "bench: --fit costs more than it may" >&2
-	exit 1
+	failed=1
 fi
+exit "$failed"

@@ -355,6 +355,35 @@ TEST(Cli, LinesMatchTheExactModel)
 	}
 }
 
+// Another build (TALVIK_BINARY: another C library or another machine)
+// writes the same default and --fit lines as this build, on seeded draws
+// over the whole admitted domain; TALVIK_COMPARE_RUNS of each (300).
+TEST(Cli, SameLinesAsThisBuild)
+{
+	if (getenv("TALVIK_BINARY") == nullptr)
+		GTEST_SKIP() << "TALVIK_BINARY names no other build";
+	const char *runs_text = getenv("TALVIK_COMPARE_RUNS");
+	const int runs = runs_text != nullptr ? atoi(runs_text) : 300;
+	const uint64_t seed = test_seed();
+	std::mt19937_64 rng(seed);
+
+	for (int n = 0; n < 2 * runs; n++) {
+		const bool fit = n % 2 != 0;
+		const curve_params p = fit ? draw_for_fit(rng, INT32_MAX)
+		    : draw_any(rng, n / 2);
+		std::vector<std::string> args = args_of(p);
+		if (fit)
+			args.insert(args.begin(), "--fit");
+		const tool_run other = run_tool(args), ours = run_built_tool(args);
+		if (other.out != ours.out || other.exit_status != ours.exit_status) {
+			ADD_FAILURE() << describe_draw(seed, n, p, fit ? "--fit " : "")
+			    << "\n  this build:  " << ours.out.substr(0, 2000)
+			    << "\n  TALVIK_BINARY: " << other.out.substr(0, 2000);
+			return;
+		}
+	}
+}
+
 // --help wins over everything but an unknown option, and stays short:
 // the usage line, a line for each argument and option, the manual.
 TEST(Cli, HelpComesFirstAndIsShort)

@@ -53,14 +53,14 @@ launcher_words()
 	}
 }
 
-tool_run
-run_tool(const std::vector<std::string> &args, stdout_to target,
+static tool_run
+run_binary(const char *binary, bool launched,
+    const std::vector<std::string> &args, stdout_to target,
     int terminal_columns)
 {
-	const char *binary = getenv("TALVIK_BINARY");
-	if (binary == nullptr)
-		binary = TALVIK_PATH;
-	std::vector<std::string> words = launcher_words();
+	std::vector<std::string> words;
+	if (launched)
+		words = launcher_words();
 	if (words.empty())
 		words.push_back("prog");
 	else
@@ -136,4 +136,19 @@ run_tool(const std::vector<std::string> &args, stdout_to target,
 	r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 	return r;
+}
+
+tool_run
+run_tool(const std::vector<std::string> &args, stdout_to target,
+    int terminal_columns)
+{
+	const char *binary = getenv("TALVIK_BINARY");
+	return run_binary(binary != nullptr ? binary : TALVIK_PATH, true, args,
+	    target, terminal_columns);
+}
+
+tool_run
+run_built_tool(const std::vector<std::string> &args)
+{
+	return run_binary(TALVIK_PATH, false, args, stdout_to::pipe, 0);
 }

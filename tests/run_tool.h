@@ -25,4 +25,8 @@ struct tool_run {
 tool_run run_tool(const std::vector<std::string> &args,
     stdout_to target = stdout_to::pipe, int terminal_columns = 0);
 
+// Runs the talvik of this build, whatever TALVIK_BINARY and
+// TALVIK_LAUNCHER say.
+tool_run run_built_tool(const std::vector<std::string> &args);
+
 #endif

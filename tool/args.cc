@@ -1,10 +1,10 @@
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <ctype.h>
+#include <errno.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "args.h"
 #include "version.h"
@@ -81,17 +81,34 @@ warn_misread(const char *prog, const char *name, const char *text,
 	fprintf(stderr, "\" read as %s\n", value);
 }
 
+// printf writes a NaN's sign with one C library and not with another;
+// written here, the lines are the same with any.
+static const char *
+nan_text(double v)
+{
+	return signbit(v) ? "-nan" : "nan";
+}
+
 // The tool never selects a locale, so strtod here and %f in the error
 // line always take the full stop as the decimal separator.
 static double
 to_gamma(const char *prog, const char *s)
 {
 	char *end;
-	const double v = strtod(s, &end);
+	double v = strtod(s, &end);
 
+	// Not every strtod gives "-nan" its sign; the sign is the text's.
+	if (isnan(v)) {
+		const char *sign = s;
+		while (isspace((unsigned char)*sign))
+			sign++;
+		v = copysign(v, *sign == '-' ? -1.0 : 1.0);
+	}
 	if (!read_in_full(s, end)) {
 		char value[32];
 		snprintf(value, sizeof value, "%g", v);
+		if (isnan(v))
+			snprintf(value, sizeof value, "%s", nan_text(v));
 		warn_misread(prog, "gamma", s, value);
 	}
 	return v;
@@ -221,9 +238,13 @@ check_params(const char *prog, const curve_params &p)
 		return false;
 	}
 	// NaN passes both comparisons, and the sampler cannot take it.
-	if (p.gamma < gamma_min || p.gamma > gamma_max || std::isnan(p.gamma)) {
-		printf("%s error: gamma=%f out of range [%g;%g]\n", prog,
-		    p.gamma, gamma_min, gamma_max);
+	if (p.gamma < gamma_min || p.gamma > gamma_max || isnan(p.gamma)) {
+		if (isnan(p.gamma))
+			printf("%s error: gamma=%s out of range [%g;%g]\n", prog,
+			    nan_text(p.gamma), gamma_min, gamma_max);
+		else
+			printf("%s error: gamma=%f out of range [%g;%g]\n", prog,
+			    p.gamma, gamma_min, gamma_max);
 		return false;
 	}
 	return true;

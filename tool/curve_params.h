@@ -1,7 +1,7 @@
 #ifndef TALVIK_CURVE_PARAMS_H_
 #define TALVIK_CURVE_PARAMS_H_
 
-#include <cstdint>
+#include <stdint.h>
 
 // The curve: 0 up to shadow, maxout * ((i - shadow) / (highlight -
 // shadow))^(1/gamma) up to highlight, maxout from there to maxin.

@@ -1,20 +1,38 @@
-#include <cassert>
-#include <charconv>
-#include <cstdio>
+#include <assert.h>
+#include <stdio.h>
 
 #include <unistd.h>
 
 #include "entries.h"
 
+// Written by hand rather than with std::to_chars: the tool takes nothing
+// from the C++ library, not even its headers, so that it builds on any C
+// library.
+static char *
+put_decimal(char *out, int32_t n)
+{
+	char digit[10];
+	int count = 0;
+	uint32_t u = n < 0 ? 0u - (uint32_t)n : (uint32_t)n;
+
+	if (n < 0)
+		*out++ = '-';
+	do {
+		digit[count++] = (char)('0' + u % 10);
+		u /= 10;
+	} while (u != 0);
+	while (count > 0)
+		*out++ = digit[--count];
+	return out;
+}
+
 static char *
 put_entry(char *out, const table_entry &e)
 {
-	char *end = out + entry_max_chars;
-
 	*out++ = '[';
-	out = std::to_chars(out, end, e.index).ptr;
+	out = put_decimal(out, e.index);
 	*out++ = ']';
-	return std::to_chars(out, end, e.value).ptr;
+	return put_decimal(out, e.value);
 }
 
 size_t

@@ -1,8 +1,8 @@
 #ifndef TALVIK_ENTRIES_H_
 #define TALVIK_ENTRIES_H_
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 // The table as its entries, and the line that carries them:
 // "[index]value" joined by '-'.

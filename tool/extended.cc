@@ -1,8 +1,8 @@
 #include "extended.h"
 
-#include <cassert>
-#include <cmath>
-#include <cstring>
+#include <assert.h>
+#include <math.h>
+#include <string.h>
 
 // The IEEE 754 binary64 layout: a sign bit, 11 exponent bits biased by
 // 1023 and 52 fraction bits. A normal double is (2^52 + fraction) *
@@ -65,7 +65,7 @@ soft_extended::soft_extended(int32_t v)
 
 soft_extended::soft_extended(double v)
 {
-	assert(v >= 0 && std::isfinite(v));
+	assert(v >= 0 && isfinite(v));
 	uint64_t bits;
 	memcpy(&bits, &v, sizeof bits);
 	const int32_t biased = int32_t(bits >> double_fraction_bits) &
@@ -116,7 +116,7 @@ rounded(uint64_t m, int32_t e, int digits, [[maybe_unused]] int min_exp,
 	assert(e + 63 >= min_exp - 1 && e + 63 < max_exp);
 	int32_t last;
 	const uint64_t kept = narrow(m, e, digits, &last);
-	return std::ldexp(double(kept), last);
+	return ldexp(double(kept), last);
 }
 
 soft_extended::operator float() const

@@ -1,8 +1,8 @@
 #ifndef TALVIK_EXTENDED_H_
 #define TALVIK_EXTENDED_H_
 
-#include <cfloat>
-#include <cstdint>
+#include <float.h>
+#include <stdint.h>
 
 // The table's arithmetic runs in the 80-bit extended format: a 64-bit
 // significand, rounding to nearest with ties to even. Where long double is

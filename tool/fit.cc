@@ -1,6 +1,6 @@
-#include <cassert>
-#include <cmath>
-#include <cstdint>
+#include <assert.h>
+#include <math.h>
+#include <stdint.h>
 
 #include "fit.h"
 

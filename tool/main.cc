@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <stdio.h>
 
 #include "args.h"
 #include "entries.h"
