@@ -1,0 +1,107 @@
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "draws.h"
+#include "reader.h"
+
+namespace {
+
+// The front end's own loop, in the machine's doubles: this suite runs on
+// x86-64, whose doubles round each addition once, as the front end's do.
+std::vector<int64_t>
+chord_by_doubles(int32_t v0, int32_t v1, int64_t length)
+{
+	std::vector<int64_t> t = {v0};
+	double x = v0;
+	const double slope = (double)(v1 - v0) / (double)length;
+	for (int64_t k = 1; k < length; k++) {
+		x += slope;
+		t.push_back(x < 0x1p62 ? (int64_t)x : INT64_MAX);
+	}
+	return t;
+}
+
+// Chords drawn toward what makes the running value stray: values near
+// 2^31 and near 0, lengths that divide the rise or miss it by one, slopes
+// that are ties in the last place, long flat stretches.
+struct chord {
+	int32_t v0, v1;
+	int64_t length;
+};
+
+chord
+draw_chord(std::mt19937_64 &rng)
+{
+	auto below = [&](int64_t n) {
+		return (int64_t)std::uniform_int_distribution<int64_t>(0, n - 1)(rng);
+	};
+	const int32_t tops[] = {1, 3, 255, 4095, 65535, 1 << 24, INT32_MAX};
+	const int32_t top = tops[below(7)];
+	int32_t v0 = (int32_t)below((int64_t)top + 1);
+	if (below(4) == 0)
+		v0 = below(2) ? 0 : top;
+	int32_t v1 = v0 + (int32_t)below((int64_t)top - v0 + 1);
+	int64_t length = 1 + below(below(3) == 0 ? 100000 : 300);
+	if (below(4) == 0 && v1 > v0 && v1 - v0 <= 50000)
+		length = (v1 - v0) * (1 + below(3)) + below(3) - 1;
+	if (length < 1)
+		length = 1;
+	return {v0, v1, length};
+}
+
+TEST(RunningSum, EqualsTheFrontEndsLoop)
+{
+	const uint64_t seed = test_seed();
+	std::mt19937_64 rng(seed);
+
+	for (int n = 0; n < 3000; n++) {
+		const chord c = draw_chord(rng);
+		SCOPED_TRACE("seed " + std::to_string(seed) + ", chord " +
+		    std::to_string(n) + ": [0]" + std::to_string(c.v0) + "-[" +
+		    std::to_string(c.length) + "]" + std::to_string(c.v1));
+		const std::vector<int64_t> want = chord_by_doubles(c.v0, c.v1,
+		    c.length);
+
+		// Index by index, and in stretches of one value.
+		running_sum r;
+		start_running_sum(&r, c.v0, c.v1, c.length);
+		for (int64_t k = 0; k < c.length; k++)
+			ASSERT_EQ(running_floor_at(&r, k), want[k]) << "at " << k;
+		start_running_sum(&r, c.v0, c.v1, c.length);
+		for (int64_t k = 0; k < c.length;) {
+			const int64_t v = running_floor_at(&r, k);
+			const int64_t next = running_first_above(&r, v, c.length - 1);
+			for (int64_t i = k; i < next; i++) {
+				ASSERT_EQ(want[i], v) << "at " << i;
+			}
+			if (next < c.length) {
+				ASSERT_GT(want[next], v) << "at " << next;
+			}
+			k = next;
+		}
+	}
+}
+
+// Known cases: ten additions of 0.1 fall short of 1; a tie in the last
+// place rounds to even.
+TEST(RunningSum, KnownStrays)
+{
+	running_sum r;
+	start_running_sum(&r, 0, 2, 20);
+	EXPECT_EQ(running_floor_at(&r, 10), 0);
+	EXPECT_EQ(running_floor_at(&r, 11), 1);
+	for (const chord &c : {chord{INT32_MAX - 3, INT32_MAX, 3 << 20},
+	    chord{1 << 30, (1 << 30) + 1, 1 << 23}, chord{0, 1, 3}}) {
+		const std::vector<int64_t> want = chord_by_doubles(c.v0, c.v1,
+		    c.length);
+		start_running_sum(&r, c.v0, c.v1, c.length);
+		EXPECT_EQ(running_floor_at(&r, c.length - 1), want.back());
+	}
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include <assert.h>
+#include <stdint.h>
+
+#include "reader.h"
+
+static const uint64_t two52 = (uint64_t)1 << 52;
+static const uint64_t two53 = (uint64_t)1 << 53;
+
+static binary64
+from_integer(uint64_t v)
+{
+	binary64 b = {v, 0};
+
+	if (v == 0)
+		return b;
+	while (b.m < two52) {
+		b.m <<= 1;
+		b.e--;
+	}
+	return b;
+}
+
+// n / d rounded to nearest, ties to even, for 0 < n, d < 2^32: long
+// division until 53 bits and a guard bit, the remainder as sticky bit.
+static binary64
+quotient(uint64_t n, uint64_t d)
+{
+	uint64_t q = n / d, r = n % d;
+	int e = 0;
+
+	assert(n > 0 && d > 0 && n < ((uint64_t)1 << 32));
+	while (q < two53) {
+		r <<= 1;
+		q <<= 1;
+		if (r >= d) {
+			r -= d;
+			q |= 1;
+		}
+		e--;
+	}
+	const bool guard = q & 1;
+	q >>= 1;
+	e++;
+	if (guard && (r != 0 || (q & 1)))
+		q++;
+	if (q == two53) {
+		q = two52;
+		e++;
+	}
+	return {q, e};
+}
+
+// a + b rounded to nearest, ties to even; b > 0. Three bits beyond the
+// significand, the last of them sticky, round a sum of two positive values
+// correctly.
+static binary64
+add(binary64 a, binary64 b)
+{
+	if (a.m == 0)
+		return b;
+	if (a.e < b.e) {
+		const binary64 t = a;
+		a = b;
+		b = t;
+	}
+	const int shift = a.e - b.e;
+	const uint64_t big = a.m << 3, small = b.m << 3;
+	uint64_t aligned;
+	if (shift >= 60)
+		aligned = 1;
+	else
+		aligned = (small >> shift) |
+		    ((small & (((uint64_t)1 << shift) - 1)) != 0);
+	uint64_t s = big + aligned;
+	int e = a.e - 3;
+	if (s >= (uint64_t)1 << 56) {
+		s = (s >> 1) | (s & 1);
+		e++;
+	}
+	const uint64_t low = s & 7;
+	s >>= 3;
+	e += 3;
+	if (low > 4 || (low == 4 && (s & 1)))
+		s++;
+	if (s == two53) {
+		s = two52;
+		e++;
+	}
+	return {s, e};
+}
+
+static int64_t
+truncated(binary64 x)
+{
+	if (x.m == 0 || x.e <= -64)
+		return 0;
+	if (x.e >= 0)
+		return INT64_MAX;  // 2^52 and more: far past any table value
+	return (int64_t)(x.m >> -x.e);
+}
+
+// How one addition moves x within its binade, in units in the last place:
+// by whole, with half telling a tie; valid while x + slope stays below the
+// binade's top, so that the sum rounds to the same grid.
+struct binade_step {
+	uint64_t whole;
+	bool above_half;
+	bool half;
+	bool fits;  // the slope is below the binade's size
+};
+
+static binade_step
+step_in_binade(binary64 x, binary64 slope)
+{
+	binade_step s = {0, false, false, true};
+	const int shift = slope.e - x.e;
+
+	if (shift >= 0) {
+		if (shift > 10)
+			s.fits = false;
+		else
+			s.whole = slope.m << shift;
+		return s;
+	}
+	if (-shift >= 64)
+		return s;
+	const int k = -shift;
+	s.whole = slope.m >> k;
+	const uint64_t rest = slope.m & (((uint64_t)1 << k) - 1);
+	const uint64_t half = (uint64_t)1 << (k - 1);
+	s.above_half = rest > half;
+	s.half = rest == half;
+	return s;
+}
+
+// The additions that can be taken at once from x: how far each moves it
+// (0 where x no longer moves) and how many stay in the binade; 0 additions
+// where the next one must be made alone (a tie from an odd significand, or
+// a step across the binade's edge).
+static void
+run_of_steps(binary64 x, binary64 slope, uint64_t *each, int64_t *count)
+{
+	const binade_step s = step_in_binade(x, slope);
+
+	*count = 0;
+	*each = 0;
+	if (x.m == 0 || !s.fits || (s.half && (x.m & 1)))
+		return;
+	// From an even significand a tie rounds to the even neighbour, and the
+	// significand stays even.
+	const uint64_t d = s.whole + (s.above_half || (s.half && (s.whole & 1)));
+	*each = d;
+	if (d == 0) {
+		*count = INT64_MAX;
+		return;
+	}
+	if (x.m + d > two53 - 1)
+		return;
+	*count = (int64_t)((two53 - 1 - x.m) / d);
+}
+
+void
+start_running_sum(running_sum *r, int32_t v0, int32_t v1, int64_t length)
+{
+	assert(v0 >= 0 && v1 >= v0 && length >= 1);
+	r->x = from_integer((uint64_t)v0);
+	r->slope = v1 > v0 ? quotient((uint64_t)(v1 - v0), (uint64_t)length)
+	    : binary64{0, 0};
+	r->step = 0;
+}
+
+int64_t
+running_floor_at(running_sum *r, int64_t n)
+{
+	assert(n >= r->step);
+	if (r->slope.m == 0) {
+		r->step = n;
+		return truncated(r->x);
+	}
+	while (r->step < n) {
+		uint64_t each;
+		int64_t count;
+		run_of_steps(r->x, r->slope, &each, &count);
+		if (count == 0) {
+			r->x = add(r->x, r->slope);
+			r->step++;
+			continue;
+		}
+		const int64_t take = count < n - r->step ? count : n - r->step;
+		r->x.m += each * (uint64_t)take;
+		r->step += take;
+	}
+	return truncated(r->x);
+}
+
+int64_t
+running_first_above(running_sum *r, int64_t level, int64_t limit)
+{
+	assert(level >= 0 && limit >= r->step);
+	for (;;) {
+		if (truncated(r->x) > level)
+			return r->step;
+		if (r->step == limit)
+			return limit + 1;
+		uint64_t each;
+		int64_t count;
+		run_of_steps(r->x, r->slope, &each, &count);
+		if (r->slope.m == 0 || (count > 0 && each == 0)) {
+			r->step = limit;
+			return limit + 1;
+		}
+		if (count == 0) {
+			r->x = add(r->x, r->slope);
+			r->step++;
+			continue;
+		}
+		// x is below level + 1 < 2^32 here, so its exponent is negative
+		// and level + 1 in units of x's last place is below 2^53 when it
+		// lies within the binade at all.
+		int64_t take = count;
+		if (r->x.e > -64 && (uint64_t)(level + 1) < (two53 >> -r->x.e)) {
+			const uint64_t target = (uint64_t)(level + 1) << -r->x.e;
+			const uint64_t need = (target - r->x.m + each - 1) / each;
+			if ((int64_t)need < take)
+				take = (int64_t)need;
+		}
+		if (take > limit - r->step)
+			take = limit - r->step;
+		r->x.m += each * (uint64_t)take;
+		r->step += take;
+	}
+}
+
+void
+read_table(const entry_list &t, int64_t maxin,
+    void (*emit)(void *context, int64_t first, int64_t last, int64_t value),
+    void *context)
+{
+	int64_t next = 0;  // the first index not yet emitted
+
+	for (int i = 0; i < t.count; i++) {
+		const table_entry &e = t.entry[i];
+		assert(e.index >= next - 1 && e.value >= 0);
+		// A later entry at the same index sets the element again.
+		if (i + 1 < t.count && t.entry[i + 1].index == e.index)
+			continue;
+		if (e.index > next)
+			emit(context, next, e.index - 1, 0);
+		emit(context, e.index, e.index, e.value);
+		next = (int64_t)e.index + 1;
+		if (i + 1 == t.count)
+			break;
+		const table_entry &f = t.entry[i + 1];
+		const int64_t last = (int64_t)f.index - e.index - 1;
+		if (last < 1)
+			continue;
+		assert(f.value >= e.value);
+		running_sum r;
+		start_running_sum(&r, e.value, f.value, last + 1);
+		for (int64_t n = 1; n <= last;) {
+			const int64_t v = running_floor_at(&r, n);
+			const int64_t m = running_first_above(&r, v, last);
+			emit(context, e.index + n, e.index + m - 1, v);
+			n = m;
+		}
+		next = f.index;
+	}
+	if (next <= maxin)
+		emit(context, next, maxin, 0);
+}
+
+int64_t
+table_value_at(const entry_list &t, int64_t index)
+{
+	// The last entry at or before index.
+	int lo = 0, hi = t.count;
+	while (hi - lo > 1) {
+		const int mid = lo + (hi - lo) / 2;
+		if (t.entry[mid].index <= index)
+			lo = mid;
+		else
+			hi = mid;
+	}
+	if (t.count == 0 || t.entry[lo].index > index)
+		return 0;
+	const table_entry &e = t.entry[lo];
+	if (e.index == index || lo + 1 == t.count)
+		return e.index == index ? e.value : 0;
+	const table_entry &f = t.entry[lo + 1];
+	running_sum r;
+	start_running_sum(&r, e.value, f.value, (int64_t)f.index - e.index);
+	return running_floor_at(&r, index - e.index);
+}

@@ -1,0 +1,62 @@
+#ifndef TALVIK_READER_H_
+#define TALVIK_READER_H_
+
+#include <stdint.h>
+
+#include "entries.h"
+
+// The table a scanning front end builds from a line. Each entry [i]v sets
+// element i to v. Between two entries (i0, v0) and (i1, v1), i1 > i0, it
+// starts a running value x = v0, a binary64 double, computes
+// slope = (v1 - v0) / (i1 - i0) in double, and for each index
+// k = i0 + 1 .. i1 - 1 adds the slope to x, rounding to nearest (ties to
+// even), and stores x truncated toward zero. Elements after the last entry
+// keep 0.
+//
+// The running value is computed here in exact integer arithmetic, not with
+// the machine's doubles (x87 rounds twice), so that every machine reads a
+// line as that front end does. Within one binade each addition moves x by
+// the same whole number of units in the last place (after at most one step
+// that settles a tie to even), so runs of additions are taken at once and
+// only the steps across a binade's edge one by one: a chord costs by the
+// binades its value crosses, not by its length.
+
+// A non-negative binary64 value m * 2^e: m is 0, or in [2^52, 2^53).
+struct binary64 {
+	uint64_t m;
+	int e;
+};
+
+// The running value between two entries.
+struct running_sum {
+	binary64 x;
+	binary64 slope;
+	int64_t step;  // additions made so far
+};
+
+// The running value at the first entry of a chord from value v0 to v1
+// over length indices; 0 <= v0 <= v1 < 2^31, length >= 1.
+void start_running_sum(running_sum *r, int32_t v0, int32_t v1,
+    int64_t length);
+
+// Makes additions until step n (n >= r->step) and returns the value then
+// truncated toward zero; 2^31 or more where the front end's cast would
+// not hold it.
+int64_t running_floor_at(running_sum *r, int64_t n);
+
+// The first step n from r->step up to limit at which the truncated value
+// exceeds level, advancing r to it; limit + 1, with r at limit, when
+// there is none.
+int64_t running_first_above(running_sum *r, int64_t level, int64_t limit);
+
+// The front end's table of a line, as stretches of equal value in order of
+// index: calls emit for each, from index 0 up to maxin. Entries must not
+// fall in index nor in value.
+void read_table(const entry_list &t, int64_t maxin,
+    void (*emit)(void *context, int64_t first, int64_t last, int64_t value),
+    void *context);
+
+// The front end's value at one index.
+int64_t table_value_at(const entry_list &t, int64_t index);
+
+#endif
