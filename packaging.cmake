@@ -106,9 +106,9 @@ shadow, highlight, maxin and maxout) and prints it as one compact line of
 sample points, [index]value-[index]value-..., which a scanning front end
 takes as its gamma table. Every index and value follows fixed
 floating-point rules, so the line is the same to the byte on every
-machine. With --fit it writes the fewest entries whose line stays within
-half an output level of the curve; --plot draws the curve in the
-terminal.")
+machine. With --fit it writes a line from which the front end builds the
+curve rounded to the nearest level at every index; --plot draws the
+curve and the front end's table in the terminal.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_STRIP_FILES ON)

@@ -148,30 +148,45 @@ const cli_case cases[] = {
 	{{"1", "2147483646", "2147483647", "2147483647", "255"},
 	    "[0]0-[2147483646]0-[2147483647]255-[2147483647]255", 0},
 
-	// --fit: the fewest entries found whose line stays within half a level
-	// of the curve; indices never repeat.
-	{{"--fit", "2.2"}, "[0]0-[1]3-[4]6-[22]13-[79]23-[216]36-[487]52-"
-	    "[972]71-[1764]93-[2985]118-[4775]146-[7301]177-[10857]212-"
-	    "[15756]251-[16383]255", 0},
+	// --fit: the front end's table of the line is the rounded curve;
+	// indices never repeat.
 	{{"--fit", "2.2", "3000", "4000", "4095"}, "[0]0-[3000]0-[3001]11-"
-	    "[3002]15-[3004]21-[3009]30-[3017]40-[3031]53-[3061]72-[3108]93-"
-	    "[3172]115-[3278]143-[3429]174-[3636]208-[3912]245-[4000]255-"
-	    "[4095]255", 0},
-	{{"--fit", "0.1", "0", "100", "100"}, "[0]0-[53]0-[65]3-[71]8-[76]16-"
-	    "[80]27-[82]35-[85]50-[87]63-[89]80-[90]89-[91]99-[93]123-[94]137-"
-	    "[95]153-[96]170-[97]188-[98]208-[99]231-[100]255", 0},
-	// A straight or a flat curve needs only its ends.
-	{{"--fit", "1"}, "[0]0-[16383]255", 0},
+	    "[3002]15-[3004]21-[3007]27-[3011]33-[3014]37-[3026]49-[3031]53-"
+	    "[3035]56-[3038]58-[3041]60-[3044]62-[3047]64-[3052]67-[3061]72-"
+	    "[3077]80-[3086]84-[3100]90-[3105]92-[3118]97-[3129]101-[3132]102-"
+	    "[3135]103-[3138]104-[3141]105-[3144]106-[3147]107-[3150]108-"
+	    "[3153]109-[3156]110-[3159]111-[3172]115-[3182]118-[3203]124-"
+	    "[3214]127-[3233]132-[3257]138-[3278]143-[3300]148-[3309]150-"
+	    "[3337]156-[3342]157-[3347]158-[3352]159-[3357]160-[3362]161-"
+	    "[3367]162-[3372]163-[3377]164-[3382]165-[3387]166-[3392]167-"
+	    "[3397]168-[3402]169-[3418]172-[3462]180-[3485]184-[3491]185-"
+	    "[3497]186-[3503]187-[3509]188-[3515]189-[3521]190-[3527]191-"
+	    "[3533]192-[3539]193-[3545]194-[3570]198-[3609]204-[3649]210-"
+	    "[3656]211-[3663]212-[3670]213-[3677]214-[3684]215-[3691]216-"
+	    "[3698]217-[3705]218-[3712]219-[3741]223-[3778]228-[3801]231-"
+	    "[3824]234-[3920]246-[3945]249-[3996]255-[4000]255-[4095]255", 0},
+	{{"--fit", "0.1", "0", "100", "100"}, "[0]0-[54]1-[60]2-[66]4-[67]5-"
+	    "[71]8-[72]10-[76]16-[77]19-[80]27-[83]40-[86]56-[88]71-[91]99-"
+	    "[93]123-[94]137-[96]170-[97]188-[98]208-[100]255", 0},
+	// Truncated, a straight line from the bottom of a level misses half
+	// of every other level: a straight curve needs entries too.
+	{{"--fit", "1"}, "[0]0-[33]1-[225]4-[2859]45-[8320]130-[13781]215-"
+	    "[16351]255-[16383]255", 0},
+	// A flat curve needs only its ends.
 	{{"1", "0", "100", "200", "0", "--fit"}, "[0]0-[100]0-[200]0", 0},
 	{{"--fit", "5", "0", "1", "1"}, "[0]0-[1]255", 0},
-	// One past the largest maxout whose line, for a 16-bit range, still
-	// passes as one argument.
-	{{"--fit", "2.2", "0", "65535", "65535", "121560945"},
+	// The longest line that passes as one argument, and one byte more.
+	{{"--fit", "2.2", "0", "541271", "10000000", "541271"},
 	    "prog error: --fit needs a line longer than 131071 bytes; lower "
 	    "maxout or highlight-shadow\n", 255},
+	// More levels than the fit follows, refused before fitting, with
+	// --plot too; the default line serves them.
 	{{"--fit", "--plot", "2", "0", "2147483647", "2147483647",
-	    "2147483647"}, "prog error: --fit needs a line longer than 131071 "
-	    "bytes; lower maxout or highlight-shadow\n", 255},
+	    "2147483647"}, "prog error: --fit follows at most 2097152 levels, "
+	    "not 2147483648; lower maxout or highlight-shadow\n", 255},
+	{{"--fit", "1", "0", "2097152", "2097152", "2097152"},
+	    "prog error: --fit follows at most 2097152 levels, not 2097153; "
+	    "lower maxout or highlight-shadow\n", 255},
 };
 
 TEST(Cli, WritesExactlyTheExpectedLine)
@@ -517,15 +532,18 @@ TEST(Cli, PlotTakesTheTerminalsWidth)
 	EXPECT_EQ(r.exit_status, 0);
 }
 
-// The longest fitted line still passes as one argument on Linux.
-TEST(Cli, FittedLineUpToTheArgumentLimit)
+// The longest fitted line still passes as one argument on Linux: this one
+// is 131071 bytes long, and with a maxin of one digit more it is refused
+// (above). Just at the level bound the fit is made.
+TEST(Cli, FittedLineUpToTheLimits)
 {
-	tool_run r = run_tool({"--fit", "2.2", "0", "65535", "65535",
-	    "121560944"});
+	tool_run r = run_tool({"--fit", "2.2", "0", "541271", "1000000",
+	    "541271"});
 	EXPECT_EQ(r.exit_status, 0);
-	EXPECT_GT(r.out.size(), 130000u);
-	EXPECT_LE(r.out.size(), 131071u);
+	EXPECT_EQ(r.out.size(), 131071u);
 	EXPECT_EQ(r.out.find('\n'), std::string::npos);
+	r = run_tool({"--fit", "1", "0", "2097151", "2097151", "2097151"});
+	EXPECT_EQ(r.exit_status, 0);
 }
 
 // A person at a terminal gets a line feed after the table (the terminal

@@ -47,7 +47,9 @@ is_one_rejection(const std::string &out)
 	    "|prog error: shadow=[0-9]+ >= highlight=[0-9]+\n"
 	    "|prog error: highlight=[0-9]+ > maxin=[0-9]+\n"
 	    "|prog error: gamma=-?([0-9]+\\.[0-9]{6}|inf|nan) out of range \\[0\\.1;5\\]\n"
-	    "|prog error: --fit needs a line longer than 131071 bytes; lower maxout or highlight-shadow\n");
+	    "|prog error: --fit needs a line longer than 131071 bytes; lower maxout or highlight-shadow\n"
+	    "|prog error: --fit follows at most 2097152 levels, not [0-9]+; lower maxout or highlight-shadow\n"
+");
 	return std::regex_match(out, lines);
 }
 
@@ -62,7 +64,7 @@ is_plot(const std::string &out)
 		lines++;
 		start = end + 1;
 	}
-	return start == out.size() && lines >= 26 && lines <= 28 &&
+	return start == out.size() && lines >= 27 && lines <= 31 &&
 	    out.find('o') != std::string::npos;
 }
 

@@ -1,7 +1,6 @@
 #include "fit_check.h"
 
 #include <cmath>
-#include <vector>
 
 #include "table_check.h"
 
@@ -9,83 +8,132 @@ namespace {
 
 typedef long double real;
 
-struct curve {
-	const curve_params &p;
-
-	real at(int64_t i) const
-	{
-		if (i <= p.shadow)
-			return 0;
-		if (i >= p.highlight)
-			return p.maxout;
-		return p.maxout * powl((real)(i - p.shadow) /
-		    ((real)p.highlight - p.shadow), 1.0L / p.gamma);
-	}
-
-};
-
 real
-line_at(const std::vector<table_point> &e, size_t k, int64_t i)
+curve_at(const curve_params &p, int64_t i)
 {
-	if (i >= e[k + 1].index)
-		return e[k + 1].value;
-	return e[k].value + (real)(e[k + 1].value - e[k].value) *
-	    (i - e[k].index) / (real)(e[k + 1].index - e[k].index);
+	if (i <= p.shadow)
+		return 0;
+	if (i >= p.highlight)
+		return p.maxout;
+	return p.maxout * powl((real)(i - p.shadow) /
+	    ((real)p.highlight - p.shadow), 1.0L / p.gamma);
 }
 
-// The segment holding i: the last entry at or before it.
-size_t
-segment_of(const std::vector<table_point> &e, int64_t i)
+int
+binade(double x)
 {
-	size_t lo = 0, hi = e.size() - 1;
-	while (hi - lo > 1) {
-		const size_t mid = (lo + hi) / 2;
-		if (e[mid].index <= i)
-			lo = mid;
-		else
-			hi = mid;
-	}
-	return lo;
+	int e;
+	frexp(x, &e);
+	return e;
 }
 
-// For the vertices of one segment, from a with value va: the slopes a
-// chord may take so that it keeps the bound at every index passed so far.
-struct slope_window {
-	int64_t a;
-	real va;
-	real lo = -INFINITY, hi = INFINITY;
+// The front end's values between two entries, indices i0 + 1 .. i1 - 1,
+// as stretches of one value.
+template <typename Emit>
+void
+chord_stretches(int64_t i0, int64_t v0, int64_t i1, int64_t v1, Emit emit)
+{
+	const double slope = (double)(v1 - v0) / (double)(i1 - i0);
+	double x = (double)v0;
+	double last_step = -1;
+	int64_t k = i0 + 1, first = k;
+	int64_t value = -1;
 
-	// Narrows the window by the index x, strictly inside the segment.
-	void pass(int64_t x, real fx)
-	{
-		lo = fmaxl(lo, (fx - 0.5L - va) / (x - a));
-		hi = fminl(hi, (fx + 0.5L - va) / (x - a));
+	while (k < i1) {
+		const double next = x + slope;
+		const double step = next - x;
+		x = next;
+		const int64_t v = x < 0x1p62 ? (int64_t)x : INT64_MAX;
+		if (v != value) {
+			if (value >= 0)
+				emit(first, k - 1, value);
+			value = v;
+			first = k;
+		}
+		// Where the same step has come twice within one binade, it
+		// comes again until the sum nears the binade's top or the next
+		// integer: jump there, two steps short, and go on singly.
+		if (step == last_step && step > 0 && binade(x - step) == binade(x)) {
+			const double top = ldexp(1.0, binade(x));
+			const double room = fmin(top, (double)value + 1) - x;
+			const double jump = floor(room / step) - 2;
+			if (jump > 0) {
+				const int64_t n = (int64_t)fmin(jump, (double)(i1 - 1 - k));
+				x += (double)n * step;
+				k += n;
+			}
+		} else if (step == 0) {
+			// The sum no longer moves.
+			k = i1 - 1;
+		}
+		last_step = step;
+		k++;
 	}
-	bool open() const { return lo <= hi; }
-	bool admits(int64_t b, real vb) const
-	{
-		const real s = (vb - va) / (b - a);
-		return s >= lo && s <= hi;
-	}
-};
+	if (value >= 0)
+		emit(first, i1 - 1, value);
+}
 
 }  // namespace
 
-long double
-worst_distance(const curve_params &p, std::string_view line)
+bool
+front_end_stretches(std::string_view line, int64_t maxin,
+    const std::function<void(int64_t, int64_t, int64_t)> &emit)
 {
 	std::vector<table_point> e;
-	if (!parse_table_line(line, &e) || e.size() < 2)
-		return INFINITY;
-	const curve c{p};
-	real worst = 0;
-	size_t k = 0;
-	for (int64_t i = 0; i <= p.maxin; i++) {
-		while (k + 2 < e.size() && e[k + 1].index <= i)
-			k++;
-		worst = fmaxl(worst, fabsl(line_at(e, k, i) - c.at(i)));
+	if (!parse_table_line(line, &e))
+		return false;
+	int64_t next = 0;
+	for (size_t k = 0; k < e.size(); k++) {
+		if (e[k].index < next - 1 || e[k].index > maxin)
+			return false;
+		if (k + 1 < e.size() && e[k + 1].index == e[k].index)
+			continue;
+		if (e[k].index > next)
+			emit(next, e[k].index - 1, 0);
+		emit(e[k].index, e[k].index, e[k].value);
+		next = e[k].index + 1;
+		if (k + 1 < e.size() && e[k + 1].index > e[k].index + 1) {
+			chord_stretches(e[k].index, e[k].value, e[k + 1].index,
+			    e[k + 1].value, emit);
+			next = e[k + 1].index;
+		}
 	}
-	return worst;
+	if (next <= maxin)
+		emit(next, maxin, 0);
+	return true;
+}
+
+std::vector<int64_t>
+front_end_table(std::string_view line, int64_t maxin)
+{
+	std::vector<int64_t> t;
+	front_end_stretches(line, maxin, [&](int64_t first, int64_t last,
+	    int64_t v) {
+		for (int64_t i = first; i <= last; i++)
+			t.push_back(v);
+	});
+	return t;
+}
+
+long double
+worst_distance(const curve_params &p, std::string_view line, int64_t *at)
+{
+	real worst = -1;
+	int64_t where = -1;
+	const bool read = front_end_stretches(line, p.maxin, [&](int64_t first,
+	    int64_t last, int64_t v) {
+		// The curve does not fall: the ends of a stretch are its worst.
+		for (int64_t i : {first, last}) {
+			const real d = fabsl(v - curve_at(p, i));
+			if (d > worst) {
+				worst = d;
+				where = i;
+			}
+		}
+	});
+	if (at != nullptr)
+		*at = where;
+	return read ? worst : INFINITY;
 }
 
 std::string
@@ -116,86 +164,82 @@ fit_line_fault(const curve_params &p, std::string_view line,
 			return "value above maxout";
 	}
 
-	const curve c{p};
-	const real allowed = 0.5L + p.maxout * 0x1p-48L;
-	auto far_at = [&](int64_t i) {
-		if (i < 0 || i > p.maxin)
-			return false;
-		return fabsl(line_at(e, segment_of(e, i), i) - c.at(i)) > allowed;
+	const real allowed = 0.5L + p.maxout * 0x1p-40L;
+	std::string fault;
+	auto check = [&](int64_t i, int64_t v) {
+		if (fault.empty() && fabsl(v - curve_at(p, i)) > allowed)
+			fault = "the front end's table holds " + std::to_string(v) +
+			    " at " + std::to_string(i) + ", more than half a level "
+			    "from the curve";
 	};
-	if (p.maxin <= 65536) {
+	if (p.maxin <= 65535) {
+		const std::vector<int64_t> t = front_end_table(line, p.maxin);
 		for (int64_t i = 0; i <= p.maxin; i++)
-			if (far_at(i))
-				return "more than half a level from the curve at " +
-				    std::to_string(i);
-		return "";
+			check(i, t[i]);
+		return fault;
 	}
-	std::uniform_int_distribution<int64_t> any(0, p.maxin);
-	for (size_t k = 0; k < e.size(); k++) {
-		const int64_t i = e[k].index;
-		int64_t probes[] = {i - 1, i, i + 1, any(rng), any(rng),
-		    k + 1 < e.size() ? i + (e[k + 1].index - i) / 2 : i};
-		for (int64_t at : probes)
-			if (far_at(at))
-				return "more than half a level from the curve at " +
-				    std::to_string(at);
+
+	struct stretch {
+		int64_t first, last, value;
+	};
+	std::vector<stretch> all;
+	front_end_stretches(line, p.maxin, [&](int64_t first, int64_t last,
+	    int64_t v) {
+		all.push_back({first, last, v});
+	});
+	auto value_at = [&](int64_t i) {
+		size_t lo = 0, hi = all.size();
+		while (hi - lo > 1) {
+			const size_t mid = (lo + hi) / 2;
+			(all[mid].first <= i ? lo : hi) = mid;
+		}
+		return all[lo].value;
+	};
+	if (all.size() <= 65536) {
+		for (const stretch &s : all) {
+			check(s.first, s.value);
+			check(s.last, s.value);
+		}
+	} else {
+		std::uniform_int_distribution<size_t> any(0, all.size() - 1);
+		for (int n = 0; n < 65536; n++) {
+			const stretch &s = all[any(rng)];
+			check(s.first, s.value);
+			check(s.last, s.value);
+		}
 	}
-	return "";
+	for (const table_point &point : e)
+		for (int64_t i : {point.index - 1, point.index, point.index + 1})
+			if (i >= 0 && i <= p.maxin)
+				check(i, value_at(i));
+	return fault;
 }
-
-namespace {
-
-// The curve and its nearest values over [shadow, highlight], by offset.
-void
-tabulate(const curve_params &p, std::vector<real> *f,
-    std::vector<int64_t> *v)
-{
-	const curve c{p};
-	for (int64_t x = 0; x <= (int64_t)p.highlight - p.shadow; x++) {
-		f->push_back(c.at(p.shadow + x));
-		v->push_back((int64_t)floorl(f->back() + 0.5L));
-	}
-}
-
-}  // namespace
 
 int64_t
 greedy_interior_entries(const curve_params &p)
 {
-	std::vector<real> f;
-	std::vector<int64_t> v;
-	tabulate(p, &f, &v);
-	const int64_t range = (int64_t)f.size() - 1;
+	const int64_t range = (int64_t)p.highlight - p.shadow;
+	std::vector<int64_t> r;
+	for (int64_t x = 0; x <= range; x++)
+		r.push_back((int64_t)floorl(curve_at(p, p.shadow + x) + 0.5L));
+	// Whether the chord from a to b reads as the rounded curve.
+	auto holds = [&](int64_t a, int64_t b) {
+		const double slope = (double)(r[b] - r[a]) / (double)(b - a);
+		double x = (double)r[a];
+		for (int64_t k = a + 1; k < b; k++) {
+			x += slope;
+			if ((int64_t)x != r[k])
+				return false;
+		}
+		return true;
+	};
 	int64_t count = 0;
 	for (int64_t a = 0; a < range; count++) {
-		slope_window w{a, (real)v[a]};
 		int64_t reach = a + 1;
-		for (int64_t b = a + 1; b <= range && w.open(); b++) {
-			if (w.admits(b, v[b]))
+		for (int64_t b = a + 2; b <= range; b++)
+			if (holds(a, b))
 				reach = b;
-			w.pass(b, f[b]);
-		}
 		a = reach;
 	}
 	return count - 1;
-}
-
-int64_t
-fewest_interior_entries(const curve_params &p)
-{
-	std::vector<real> f;
-	std::vector<int64_t> v;
-	tabulate(p, &f, &v);
-	const int64_t range = (int64_t)f.size() - 1;
-	std::vector<int64_t> fewest(range + 1, INT64_MAX);
-	fewest[0] = 0;
-	for (int64_t a = 0; a < range; a++) {
-		slope_window w{a, (real)v[a]};
-		for (int64_t b = a + 1; b <= range && w.open(); b++) {
-			if (w.admits(b, v[b]) && fewest[a] + 1 < fewest[b])
-				fewest[b] = fewest[a] + 1;
-			w.pass(b, f[b]);
-		}
-	}
-	return fewest[range] - 1;
 }

@@ -87,6 +87,20 @@ TEST(RunningSum, EqualsTheFrontEndsLoop)
 	}
 }
 
+TEST(DivideExactly, EqualsTheHardwaresDivision)
+{
+	std::mt19937_64 rng(test_seed());
+	for (int n = 0; n < 1000000; n++) {
+		const int bits = 1 + (int)(rng() % 32);
+		const uint64_t num = 1 + rng() % (((uint64_t)1 << bits) - 1);
+		const uint64_t den = 1 + rng() % (((uint64_t)1 << (1 + rng() % 32)) - 1);
+		const binary64 q = divide_exactly(num, den);
+		ASSERT_EQ(ldexp((double)q.m, q.e), (double)num / (double)den)
+		    << num << " / " << den;
+		ASSERT_TRUE(q.m >= (uint64_t)1 << 52 && q.m < (uint64_t)1 << 53);
+	}
+}
+
 // Known cases: ten additions of 0.1 fall short of 1; a tie in the last
 // place rounds to even.
 TEST(RunningSum, KnownStrays)

@@ -25,12 +25,23 @@ main(int argc, char *argv[])
 	if (!check_params(prog, p))
 		return flush_output(prog, -1);
 
-	if (!want.fit)
+	if (!want.fit) {
 		sample_gamma_table(p, &entries);
-	else if (!fit_gamma_table(p, &entries)) {
-		printf("%s error: --fit needs a line longer than %d bytes; "
-		    "lower maxout or highlight-shadow\n", prog, max_line_length);
-		return flush_output(prog, -1);
+	} else {
+		switch (fit_gamma_table(p, &entries)) {
+		case fit_outcome::fitted:
+			break;
+		case fit_outcome::too_many_levels:
+			printf("%s error: --fit follows at most %lld levels, not "
+			    "%lld; lower maxout or highlight-shadow\n", prog,
+			    (long long)fit_max_levels, (long long)fit_levels(p));
+			return flush_output(prog, -1);
+		case fit_outcome::too_long:
+			printf("%s error: --fit needs a line longer than %d bytes; "
+			    "lower maxout or highlight-shadow\n", prog,
+			    max_line_length);
+			return flush_output(prog, -1);
+		}
 	}
 
 	if (!want.plot) {

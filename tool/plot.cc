@@ -9,10 +9,11 @@
 #include <unistd.h>
 
 #include "plot.h"
+#include "reader.h"
 
-// A terminal plot of the curve and of the line that stands for it: what a
-// reader interpolating between the entries will draw, against the curve
-// itself.
+// A terminal plot of the curve and of the line that stands for it: the
+// table the front end builds from the line, against the curve itself, and
+// how far apart they lie at worst.
 
 enum {
 	plot_rows = 20,
@@ -45,19 +46,51 @@ exact_value(const curve_params &p, double x)
 	    1 / p.gamma);
 }
 
-// The line as a front end reads it: straight between consecutive entries.
+// The front end's table at x, within 0..maxin.
 static double
-line_value(const entry_list &t, double x)
+table_value(const entry_list &t, int64_t maxin, double x)
 {
-	int i = 0;
+	const int64_t i = (int64_t)floor(x);
+	return (double)table_value_at(t, i < 0 ? 0 : i > maxin ? maxin : i);
+}
 
-	while (i + 1 < t.count && t.entry[i + 1].index <= x)
-		i++;
-	if (i + 1 == t.count)
-		return t.entry[i].value;
-	const table_entry &a = t.entry[i], &b = t.entry[i + 1];
-	return a.value + (x - a.index) / ((double)b.index - a.index) *
-	    ((double)b.value - a.value);
+// How far the front end's table lies from the curve at worst, and where:
+// over every index up to maxin, or where that would take more than
+// measure_limit stretches of one value or passes measure_last_index, up
+// to the index given.
+enum {
+	measure_limit = 1 << 20,
+	measure_last_index = (1 << 24) - 1,
+};
+
+struct measure {
+	const curve_params *p;
+	double worst;
+	int64_t at;
+	int64_t stretches;
+	int64_t measured_to;  // the last index measured
+};
+
+static bool
+measure_stretch(void *context, int64_t first, int64_t last, int64_t value)
+{
+	measure *m = (measure *)context;
+	if (m->stretches == measure_limit || first > measure_last_index)
+		return false;
+	m->stretches++;
+	if (last > measure_last_index)
+		last = measure_last_index;
+	// The curve does not fall: a stretch is worst at one of its ends.
+	const int64_t ends[2] = {first, last};
+	for (int64_t i : ends) {
+		const double d = fabs((double)value - exact_value(*m->p, (double)i));
+		if (d > m->worst) {
+			m->worst = d;
+			m->at = i;
+		}
+	}
+	m->measured_to = last;
+	return true;
 }
 
 static int
@@ -196,7 +229,9 @@ draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width)
 
 	memset(grid, ' ', sizeof grid);
 	stroke(grid, f, '.', [&](double x) { return exact_value(p, x); });
-	stroke(grid, f, '#', [&](double x) { return line_value(t, x); });
+	stroke(grid, f, '#', [&](double x) {
+		return table_value(t, p.maxin, x);
+	});
 	for (int i = 0; i < t.count; i++) {
 		const int c = column_of(f, t.entry[i].index);
 		if (c >= 0 && c < f.columns)
@@ -250,11 +285,27 @@ draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width)
 	snprintf(after, sizeof after, "> flat at %d up to index %d", p.maxout,
 	    p.maxin);
 	const char *legend[5] = {"o entry of the line",
-	    "# the line, straight between entries", ". exact curve"};
+	    "# the front end's table", ". exact curve"};
 	int pieces = 3;
 	if (f.cut_left)
 		legend[pieces++] = "< flat at 0 from index 0";
 	if (f.cut_right)
 		legend[pieces++] = after;
 	print_wrapped(legend, pieces, "  ", width);
+
+	measure m = {&p, 0, 0, 0, -1};
+	read_table(t, p.maxin, measure_stretch, &m);
+	char sentence[160], up_to[48] = "";
+	if (m.measured_to < p.maxin)
+		snprintf(up_to, sizeof up_to, " up to index %lld",
+		    (long long)m.measured_to);
+	snprintf(sentence, sizeof sentence, "front end's table: at most %.2f "
+	    "levels off the curve%s, at index %lld", m.worst, up_to,
+	    (long long)m.at);
+	const char *sentence_words[24];
+	int count = 0;
+	for (char *w = strtok(sentence, " "); w != nullptr && count < 24;
+	    w = strtok(nullptr, " "))
+		sentence_words[count++] = w;
+	print_wrapped(sentence_words, count, " ", width);
 }

@@ -1,5 +1,8 @@
 #include <assert.h>
+#include <float.h>
+#include <math.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "reader.h"
 
@@ -9,21 +12,16 @@ static const uint64_t two53 = (uint64_t)1 << 53;
 static binary64
 from_integer(uint64_t v)
 {
-	binary64 b = {v, 0};
-
 	if (v == 0)
-		return b;
-	while (b.m < two52) {
-		b.m <<= 1;
-		b.e--;
-	}
-	return b;
+		return {0, 0};
+	const int shift = __builtin_clzll(v) - 11;  // to bit 52
+	return {v << shift, -shift};
 }
 
-// n / d rounded to nearest, ties to even, for 0 < n, d < 2^32: long
-// division until 53 bits and a guard bit, the remainder as sticky bit.
-static binary64
-quotient(uint64_t n, uint64_t d)
+// Long division until 53 bits and a guard bit, the remainder as sticky
+// bit.
+binary64
+divide_exactly(uint64_t n, uint64_t d)
 {
 	uint64_t q = n / d, r = n % d;
 	int e = 0;
@@ -159,36 +157,71 @@ run_of_steps(binary64 x, binary64 slope, uint64_t *each, int64_t *count)
 	*count = (int64_t)((two53 - 1 - x.m) / d);
 }
 
-void
-start_running_sum(running_sum *r, int32_t v0, int32_t v1, int64_t length)
+// The slope as the front end divides. Where doubles are computed as
+// doubles, a quotient of two integers below 2^53 is rounded once, as the
+// front end's is, and the hardware is faster; x87 rounds it twice.
+static binary64
+slope_of(uint64_t rise, uint64_t length)
 {
-	assert(v0 >= 0 && v1 >= v0 && length >= 1);
+#if FLT_EVAL_METHOD == 0
+	// A normal double: 52 fraction bits below an implicit one, and the
+	// exponent biased by 1023.
+	const double q = (double)rise / (double)length;
+	uint64_t bits;
+	memcpy(&bits, &q, sizeof bits);
+	return {(bits & (two52 - 1)) | two52, (int)(bits >> 52) - 1023 - 52};
+#else
+	return divide_exactly(rise, length);
+#endif
+}
+
+void
+start_running_sum(running_sum *r, int64_t v0, int64_t v1, int64_t length)
+{
+	assert(v0 >= 0 && v1 >= v0 && v1 <= (int64_t)1 << 31 && length >= 1);
 	r->x = from_integer((uint64_t)v0);
-	r->slope = v1 > v0 ? quotient((uint64_t)(v1 - v0), (uint64_t)length)
+	r->slope = v1 > v0 ? slope_of((uint64_t)(v1 - v0), (uint64_t)length)
 	    : binary64{0, 0};
 	r->step = 0;
+	r->left = r->slope.m == 0 ? INT64_MAX : -1;
+	r->each = 0;
+}
+
+// Knows how many additions can be taken at once from here.
+static void
+plan(running_sum *r)
+{
+	if (r->left < 0)
+		run_of_steps(r->x, r->slope, &r->each, &r->left);
+}
+
+static void
+add_alone(running_sum *r)
+{
+	r->x = add(r->x, r->slope);
+	r->step++;
+	r->left = -1;
+}
+
+static void
+add_at_once(running_sum *r, int64_t count)
+{
+	r->x.m += r->each * (uint64_t)count;
+	r->step += count;
+	if (r->left != INT64_MAX)
+		r->left -= count;
 }
 
 int64_t
 running_floor_at(running_sum *r, int64_t n)
 {
 	assert(n >= r->step);
-	if (r->slope.m == 0) {
-		r->step = n;
-		return truncated(r->x);
-	}
 	while (r->step < n) {
-		uint64_t each;
-		int64_t count;
-		run_of_steps(r->x, r->slope, &each, &count);
-		if (count == 0) {
-			r->x = add(r->x, r->slope);
-			r->step++;
-			continue;
-		}
-		const int64_t take = count < n - r->step ? count : n - r->step;
-		r->x.m += each * (uint64_t)take;
-		r->step += take;
+		plan(r);
+		if (r->left == 0)
+			add_alone(r);
+		else
+			add_at_once(r, r->left < n - r->step ? r->left : n - r->step);
 	}
 	return truncated(r->x);
 }
@@ -202,38 +235,35 @@ running_first_above(running_sum *r, int64_t level, int64_t limit)
 			return r->step;
 		if (r->step == limit)
 			return limit + 1;
-		uint64_t each;
-		int64_t count;
-		run_of_steps(r->x, r->slope, &each, &count);
-		if (r->slope.m == 0 || (count > 0 && each == 0)) {
+		plan(r);
+		if (r->left == 0) {
+			add_alone(r);
+			continue;
+		}
+		if (r->each == 0) {
+			// x no longer moves.
 			r->step = limit;
 			return limit + 1;
-		}
-		if (count == 0) {
-			r->x = add(r->x, r->slope);
-			r->step++;
-			continue;
 		}
 		// x is below level + 1 < 2^32 here, so its exponent is negative
 		// and level + 1 in units of x's last place is below 2^53 when it
 		// lies within the binade at all.
-		int64_t take = count;
+		int64_t take = r->left;
 		if (r->x.e > -64 && (uint64_t)(level + 1) < (two53 >> -r->x.e)) {
 			const uint64_t target = (uint64_t)(level + 1) << -r->x.e;
-			const uint64_t need = (target - r->x.m + each - 1) / each;
+			const uint64_t need = (target - r->x.m + r->each - 1) / r->each;
 			if ((int64_t)need < take)
 				take = (int64_t)need;
 		}
 		if (take > limit - r->step)
 			take = limit - r->step;
-		r->x.m += each * (uint64_t)take;
-		r->step += take;
+		add_at_once(r, take);
 	}
 }
 
 void
 read_table(const entry_list &t, int64_t maxin,
-    void (*emit)(void *context, int64_t first, int64_t last, int64_t value),
+    bool (*emit)(void *context, int64_t first, int64_t last, int64_t value),
     void *context)
 {
 	int64_t next = 0;  // the first index not yet emitted
@@ -244,9 +274,10 @@ read_table(const entry_list &t, int64_t maxin,
 		// A later entry at the same index sets the element again.
 		if (i + 1 < t.count && t.entry[i + 1].index == e.index)
 			continue;
-		if (e.index > next)
-			emit(context, next, e.index - 1, 0);
-		emit(context, e.index, e.index, e.value);
+		if (e.index > next && !emit(context, next, e.index - 1, 0))
+			return;
+		if (!emit(context, e.index, e.index, e.value))
+			return;
 		next = (int64_t)e.index + 1;
 		if (i + 1 == t.count)
 			break;
@@ -260,7 +291,8 @@ read_table(const entry_list &t, int64_t maxin,
 		for (int64_t n = 1; n <= last;) {
 			const int64_t v = running_floor_at(&r, n);
 			const int64_t m = running_first_above(&r, v, last);
-			emit(context, e.index + n, e.index + m - 1, v);
+			if (!emit(context, e.index + n, e.index + m - 1, v))
+				return;
 			n = m;
 		}
 		next = f.index;

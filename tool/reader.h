@@ -27,16 +27,25 @@ struct binary64 {
 	int e;
 };
 
+// n / d rounded to nearest, ties to even, for 0 < n, d < 2^32, in
+// integers: what the front end's division gives on any machine.
+binary64 divide_exactly(uint64_t n, uint64_t d);
+
 // The running value between two entries.
 struct running_sum {
 	binary64 x;
 	binary64 slope;
 	int64_t step;  // additions made so far
+	// Additions that can be taken at once from x, each moving its
+	// significand by each; 0 when the next must be made alone, -1 when
+	// not yet known.
+	int64_t left;
+	uint64_t each;
 };
 
 // The running value at the first entry of a chord from value v0 to v1
-// over length indices; 0 <= v0 <= v1 < 2^31, length >= 1.
-void start_running_sum(running_sum *r, int32_t v0, int32_t v1,
+// over length indices; 0 <= v0 <= v1 <= 2^31, length >= 1.
+void start_running_sum(running_sum *r, int64_t v0, int64_t v1,
     int64_t length);
 
 // Makes additions until step n (n >= r->step) and returns the value then
@@ -50,10 +59,10 @@ int64_t running_floor_at(running_sum *r, int64_t n);
 int64_t running_first_above(running_sum *r, int64_t level, int64_t limit);
 
 // The front end's table of a line, as stretches of equal value in order of
-// index: calls emit for each, from index 0 up to maxin. Entries must not
-// fall in index nor in value.
+// index: calls emit for each, from index 0 up to maxin, until it returns
+// false. Entries must not fall in index nor in value.
 void read_table(const entry_list &t, int64_t maxin,
-    void (*emit)(void *context, int64_t first, int64_t last, int64_t value),
+    bool (*emit)(void *context, int64_t first, int64_t last, int64_t value),
     void *context);
 
 // The front end's value at one index.
