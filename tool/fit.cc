@@ -67,7 +67,7 @@ level_at(const curve &c, int64_t x)
 // f by far less than its own last bits allow, and every machine rounds it
 // alike.
 int64_t
-start_of_level(const curve &c, int32_t level)
+start_of_level(const curve &c, int32_t level, double *where = nullptr)
 {
 	// The first x with 2 maxout x >= (2 level - 1) range.
 	if (c.straight) {
@@ -79,11 +79,118 @@ start_of_level(const curve &c, int32_t level)
 	    (extended)(2.0 * c.maxout));
 	const double x = (double)((extended)pow(y, c.gamma) *
 	    (extended)(int32_t)c.range);
+	if (where != nullptr)
+		*where = x;
 	if (!(x < (double)c.range))
 		return c.range;
 	const int64_t below = (int64_t)x;  // x >= 0
 	const int64_t start = below + ((double)below < x);
 	return start < 1 ? 1 : start;
+}
+
+// Both of the above cost a pow. Between two pows the curve is taken from a
+// power series about the last: g(base + k) = g(base) (1 + t)^p, t = k / base,
+// to the t^4 term. Where that value and its error bound (the series' rest,
+// the anchor's own error against the curve, the evaluation's roundings)
+// leave no doubt about the rounding or the ceiling, it is the one the pow
+// would give, since that lies as close to the curve; else the pow is
+// computed. So the results, and the lines, are those of the pows alone,
+// on every machine, at a fraction of their cost.
+struct series {
+	double base;      // the anchor, in the variable's units
+	double value;     // g(base), as the pow gave it
+	double inverse;   // 1 / base
+	double c[4];      // the series' coefficients of t .. t^4
+	double rest;      // its fifth coefficient, as a bound on the rest
+	double reach;     // the largest t it is used for
+	bool ready;
+};
+
+// The relative error allowed besides the series' rest: the anchor's value
+// against the curve (the ratio's rounding times the power, pow's last
+// place, the product's rounding) and the evaluation's roundings, well
+// within 2^-47.
+constexpr double series_error = 0x1p-47;
+// Anchors closer to 0 than this are not worth a series: t grows fast.
+constexpr double series_min_base = 64;
+
+void
+anchor(series *s, double base, double value, double p)
+{
+	s->base = base;
+	s->value = value;
+	s->inverse = 1 / base;
+	double coefficient = 1;
+	for (int n = 1; n <= 4; n++) {
+		coefficient *= (p - (n - 1)) / n;
+		s->c[n - 1] = coefficient;
+	}
+	s->rest = fabs(coefficient * (p - 4) / 5);
+	// The rest below 2^-42 of the value, and t small enough that the
+	// terms beyond the fifth add little to it.
+	s->reach = s->rest > 0 ? fmin(pow(0x1p-42 / s->rest, 0.2), 0x1p-6)
+	    : 0x1p-6;
+	s->ready = true;
+}
+
+// g at base + k from the series, with the bound on its error; false where
+// the series is not to be used there.
+bool
+from_series(const series &s, double k, double *value, double *error)
+{
+	const double t = k * s.inverse;
+	if (!s.ready || !(fabs(t) <= s.reach))
+		return false;
+	const double sum = t * (s.c[0] + t * (s.c[1] + t * (s.c[2] +
+	    t * s.c[3])));
+	*value = s.value * (1 + sum);
+	const double t2 = t * t;
+	*error = *value * (series_error + 1.1 * s.rest * t2 * t2 * fabs(t)) +
+	    0x1p-40;
+	return true;
+}
+
+// The level at x, through the series where it decides.
+int32_t
+level_near(const curve &c, series *s, int64_t x)
+{
+	double v, error;
+	if (!c.straight && from_series(*s, (double)x - s->base, &v, &error)) {
+		const double below = floor(v + 0.5);  // the nearest integer
+		const double to_half = fabs(v + 0.5 - below - 0.5);
+		if (to_half > error && below >= 0 && below <= c.maxout)
+			return (int32_t)below;
+	}
+	if (c.straight || x <= 0 || x >= c.range)
+		return level_at(c, x);
+	// As level_at computes it, keeping the value for the series.
+	const double ratio = (double)((extended)(int32_t)x /
+	    (extended)(int32_t)c.range);
+	const extended f = (extended)pow(ratio, c.e) * (extended)c.maxout;
+	if (x >= series_min_base)
+		anchor(s, (double)x, (double)f, c.e);
+	return (int32_t)(f + (extended)0.5);
+}
+
+// The first x at level or above, through the series where it decides.
+int64_t
+start_near(const curve &c, series *s, int32_t level)
+{
+	double x, error;
+	const double at = level - 0.5;
+	if (!c.straight && from_series(*s, at - s->base, &x, &error)) {
+		const double below = floor(x);
+		if (x - below > error && below + 1 - x > error && below >= 1 &&
+		    below + 1 < (double)c.range)
+			return (int64_t)below + 1;
+	}
+	if (c.straight)
+		return start_of_level(c, level);
+	double x_at;
+	const int64_t start = start_of_level(c, level, &x_at);
+	if (at >= series_min_base)
+		anchor(s, at, x_at, c.gamma);
+	return start;
 }
 
 bool
@@ -102,6 +209,8 @@ struct runs {
 	bool complete;        // the last run is found
 	int32_t next_start;   // the next run, once found by level, or -1
 	int32_t next_level;
+	series by_index;      // the curve about the last pow, x to f(x)
+	series by_level;      // and its inverse, level to x
 };
 
 static runs curve_runs;
@@ -114,6 +223,8 @@ start_runs(runs *r)
 	r->count = 1;
 	r->complete = false;
 	r->next_start = -1;
+	r->by_index.ready = false;
+	r->by_level.ready = false;
 }
 
 // Finds the run after the last one found.
@@ -131,12 +242,13 @@ find_next_run(const curve &c, runs *r)
 		// each starts a run.
 		r->next_start = -1;
 		start = p + 1;
-		while ((next = level_at(c, start)) <= level)
+		while ((next = level_near(c, &r->by_index, start)) <= level)
 			start++;
 	} else {
 		if (r->next_start < 0) {
 			r->next_level = level + 1;
-			r->next_start = (int32_t)start_of_level(c, level + 1);
+			r->next_start = (int32_t)start_near(c, &r->by_level,
+			    level + 1);
 		}
 		start = r->next_start > p ? r->next_start : p + 1;
 		next = r->next_level;
@@ -147,7 +259,7 @@ find_next_run(const curve &c, runs *r)
 				r->next_start = -1;
 				break;
 			}
-			const int64_t after = start_of_level(c, next + 1);
+			const int64_t after = start_near(c, &r->by_level, next + 1);
 			if (after > start) {
 				r->next_start = (int32_t)after;
 				r->next_level = next + 1;
@@ -209,128 +321,108 @@ first_miss(const curve &c, const runs &r, int64_t a, int32_t va, int i, int j)
 // Bounds on the work for one vertex, so that every fit costs by its runs:
 // the window is followed over this many runs at most, which only a curve
 // nearly straight over many levels would pass; and the running sums of
-// this many chords too long to be judged by their exact line alone are
-// followed before the fit settles for the farthest short enough.
+// this many chords that can be judged neither by their exact line nor as
+// straight are followed run by run before the fit settles for a nearer.
 constexpr int scan_limit = 4096;
 constexpr int chords_followed = 2;
 
-// The chords the window allows from the current vertex, as run indices.
-static int allowed[fit_max_levels + 1];
+// A slope as a fraction num / den, den >= 0 (1/0 is infinite), both
+// below 2^32 so that two compare exactly in 64 bits.
+struct fraction {
+	int64_t num;
+	int64_t den;
+};
+
+// A chord the window allows: its run, the window then, and whether its
+// slope lay strictly inside.
+struct allowed_chord {
+	int run;
+	fraction low;
+	fraction high;
+	bool inside;
+};
+
+static allowed_chord allowed[fit_max_levels + 1];
 
 // Whether the running sum of a chord whose exact line keeps every level
-// stays on the same side of every integer as the line, where the line
-// does not meet one. The line then clears each edge by 1/length at least
-// (its slope differs from each edge's by a fraction of denominator length
-// times the edge's); the sum strays from it by less than
-// length * (vb + 1) * 2^-52 (the slope's rounding and each addition's,
-// relative 2^-53 of values below vb + 1), so it keeps the levels when
-// length^2 (vb + 1) < 2^51.
+// with room to spare stays on the same side of every integer as the line.
+// The line then clears each edge by 1/length at least (its slope differs
+// from each edge's by a fraction of denominator length times the edge's);
+// the sum strays from it by less than length * (vb + 1) * 2^-52 (the
+// slope's rounding and each addition's, relative 2^-53 of values below
+// vb + 1), so it keeps the levels when length^2 (vb + 1) < 2^51.
 bool
 too_short_to_stray(int64_t length, int64_t vb)
 {
 	return (double)length * (double)length * ((double)vb + 1) < 0x1p51;
 }
 
-// One edge of the window, a slope num / den, and where a chord of that
-// slope meets an integer: at each run that set the edge or met it again,
-// the run's first index for the low edge (the chord must reach the level
-// there), its last for the high one (it must stay below the next). The
-// exact line is on the integer there, and only the running sum says on
-// which side the front end's value falls. Chords of one slope share their
-// running sum, so it is followed once along the edge, and only when a
-// chord on the edge is asked about.
-struct edge {
-	int64_t num;
-	int64_t den;
-	bool low;
-	bool holds;     // at the meetings followed so far
-	bool started;
-	running_sum sum;
-	int64_t *step;  // the meetings: steps from the vertex, and levels
-	int64_t *level;
-	int met;
-	int followed;
-};
-
-static int64_t low_steps[fit_max_levels + 1], low_levels[fit_max_levels + 1];
-static int64_t high_steps[fit_max_levels + 1], high_levels[fit_max_levels + 1];
-
+// a * b as a 128-bit value, in 32-bit halves: not every machine has a
+// 128-bit type.
 void
-set_edge(edge *e, int64_t num, int64_t den)
+multiply(uint64_t a, uint64_t b, uint64_t *high, uint64_t *low)
 {
-	e->num = num;
-	e->den = den;
-	e->holds = true;
-	e->started = false;
-	e->met = 0;
-	e->followed = 0;
+	const uint64_t a0 = a & 0xffffffff, a1 = a >> 32;
+	const uint64_t b0 = b & 0xffffffff, b1 = b >> 32;
+	const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0;
+	const uint64_t middle = (p00 >> 32) + (p01 & 0xffffffff) +
+	    (p10 & 0xffffffff);
+	*low = (middle << 32) | (p00 & 0xffffffff);
+	*high = a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
 }
 
-void
-meet_edge(edge *e, int64_t at, int64_t level)
+// The sign of d * 2^e - f, for e < 0 and -e < 64: d * den against
+// num * 2^-e, in 128 bits.
+int
+compare(uint64_t d, int e, fraction f)
 {
-	if (e->holds) {
-		e->step[e->met] = at;
-		e->level[e->met++] = level;
-	}
+	if (f.den == 0)
+		return -1;
+	uint64_t high, low;
+	multiply(d, (uint64_t)f.den, &high, &low);
+	const int shift = -e;
+	const uint64_t num = (uint64_t)f.num;
+	const uint64_t num_high = shift == 0 ? 0 : num >> (64 - shift);
+	const uint64_t num_low = num << shift;
+	if (high != num_high)
+		return high < num_high ? -1 : 1;
+	return low < num_low ? -1 : low > num_low;
 }
 
-__attribute__((noinline)) bool
-follow_edge(edge *e, int32_t va)
+// Whether the chord from (a, va) to the start of run j keeps every level
+// between: a straight running sum by its slope against the window, a
+// short one well inside the window at once, else run by run while
+// *followed allows.
+bool
+chord_holds(const curve &c, const runs &r, int64_t a, int32_t va, int i,
+    const allowed_chord &k, int *followed)
 {
-	// A slope of a power of two's fraction, 2^-21 or coarser, adds up
-	// without rounding below 2^32: the sum is the line, on its integers.
-	if ((e->den & (e->den - 1)) == 0 && e->den <= (1 << 21)) {
-		e->holds = e->low;
-		return e->holds;
-	}
-	if (!e->started) {
-		start_running_sum(&e->sum, va, va + e->num, e->den);
-		e->started = true;
-	}
-	for (; e->followed < e->met && e->holds; e->followed++) {
-		const int64_t v = running_floor_at(&e->sum, e->step[e->followed]);
-		e->holds = e->low ? v >= e->level[e->followed]
-		    : v < e->level[e->followed];
-	}
-	return e->holds;
-}
-
-inline bool
-edge_holds(edge *e, int32_t va)
-{
-	return e->holds && (e->followed == e->met || follow_edge(e, va));
+	const int32_t vb = r.level[k.run];
+	const int64_t length = r.start[k.run] - a;
+	uint64_t d;
+	int e;
+	if (running_sum_is_straight(va, vb, length, &d, &e) && e < 0 && e > -64)
+		return compare(d, e, k.low) >= 0 && compare(d, e, k.high) < 0;
+	if (k.inside && too_short_to_stray(length, vb))
+		return true;
+	if (*followed == chords_followed)
+		return false;
+	++*followed;
+	return first_miss(c, r, a, va, i, k.run) == 0;
 }
 
 // The run at whose start the next vertex lies, from the vertex (a, va) in
 // run i: the farthest whose chord keeps every run's level, else the next
 // run's start when nothing of run i remains beyond a, else -1 for the end
 // of run i (a flat chord, which always holds).
-//
-// A chord keeps the levels when its exact line does with room to spare,
-// or meets an edge of the window where the running sum along that edge
-// holds, and its length and values are too small for the sum to stray by
-// that room; a longer chord is followed run by run.
 int
 next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
 {
-	// The window, [low, high]: low starts at 0, met nowhere; high at the
-	// next level at run i's end, or infinite (1/0) where nothing remains
-	// of run i.
-	static edge low, high;
+	// The window of slopes whose exact line keeps the levels so far, taken
+	// closed: [low, high]. high starts below the next level at run i's
+	// end, or infinite where nothing remains of run i.
 	const int64_t rest = run_end(c, *r, i) - a;
-	low.low = true;
-	low.step = low_steps;
-	low.level = low_levels;
-	set_edge(&low, 0, 1);
-	high.low = false;
-	high.step = high_steps;
-	high.level = high_levels;
-	set_edge(&high, 1, rest);
-	if (rest > 0)
-		meet_edge(&high, rest, va + 1);
-	// The edges' slopes, kept apart for the loop.
-	int64_t low_num = 0, low_den = 1, high_num = 1, high_den = rest;
+	fraction low = {0, 1}, high = {1, rest};
 	const int32_t *start = r->start, *level = r->level;
 	int count = 0;
 	int known = r->count;
@@ -344,46 +436,27 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
 				break;
 		}
 		const int64_t num = level[j] - va, den = start[j] - a;
-		const int64_t over_low = num * low_den - low_num * den;
-		const int64_t under_high = high_num * den - num * high_den;
-		if ((over_low | under_high) >= 0 &&
-		    (over_low > 0 || edge_holds(&low, va)) &&
-		    (under_high > 0 || edge_holds(&high, va)))
-			allowed[count++] = j;
+		const int64_t over_low = num * low.den - low.num * den;
+		const int64_t under_high = high.num * den - num * high.den;
+		if ((over_low | under_high) >= 0)
+			allowed[count++] = {j, low, high,
+			    over_low > 0 && under_high > 0};
 		if (j + 1 == known)
 			break;  // the last run: nothing lies beyond its start
 		// Run j between the vertices.
-		if (over_low > 0) {
-			low_num = num;
-			low_den = den;
-			set_edge(&low, num, den);
-		}
-		if (over_low >= 0)
-			meet_edge(&low, den, level[j]);
+		if (over_low > 0)
+			low = {num, den};
 		const int64_t end_num = num + 1, end_den = start[j + 1] - 1 - a;
-		const int64_t to_end = end_num * high_den - high_num * end_den;
-		if (to_end < 0) {
-			high_num = end_num;
-			high_den = end_den;
-			set_edge(&high, end_num, end_den);
-		}
-		if (to_end <= 0)
-			meet_edge(&high, end_den, level[j] + 1);
-		const int64_t width = high_num * low_den - low_num * high_den;
-		if (width < 0 || (width == 0 &&
-		    !(edge_holds(&low, va) && edge_holds(&high, va))))
+		if (end_num * high.den < high.num * end_den)
+			high = {end_num, end_den};
+		if (high.num * low.den < low.num * high.den)
 			break;
 	}
 
 	int followed = 0;
-	for (int k = count - 1; k >= 0; k--) {
-		const int j = allowed[k];
-		if (too_short_to_stray(start[j] - a, level[j]))
-			return j;
-		if (followed < chords_followed &&
-		    (followed++, first_miss(c, *r, a, va, i, j) == 0))
-			return j;
-	}
+	for (int k = count - 1; k >= 0; k--)
+		if (chord_holds(c, *r, a, va, i, allowed[k], &followed))
+			return allowed[k].run;
 	return rest > 0 ? -1 : i + 1;
 }
 

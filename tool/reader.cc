@@ -187,6 +187,24 @@ start_running_sum(running_sum *r, int64_t v0, int64_t v1, int64_t length)
 	r->each = 0;
 }
 
+bool
+running_sum_is_straight(int64_t v0, int64_t v1, int64_t length, uint64_t *d,
+    int *e)
+{
+	running_sum r;
+	start_running_sum(&r, v0, v1, length);
+	if (v0 <= 0 || r.slope.m == 0)
+		return false;
+	// v0's significand is even (an integer below 2^32 has 21 zero bits
+	// below it), so the steps are alike from the first.
+	run_of_steps(r.x, r.slope, &r.each, &r.left);
+	if (r.left < length - 1)
+		return false;
+	*d = r.each;
+	*e = r.x.e;
+	return true;
+}
+
 // Knows how many additions can be taken at once from here.
 static void
 plan(running_sum *r)
