@@ -216,12 +216,16 @@ fit_line_fault(const curve_params &p, std::string_view line,
 }
 
 int64_t
-greedy_interior_entries(const curve_params &p)
+greedy_interior_entries(const curve_params &p, bool *tied)
 {
 	const int64_t range = (int64_t)p.highlight - p.shadow;
 	std::vector<int64_t> r;
-	for (int64_t x = 0; x <= range; x++)
-		r.push_back((int64_t)floorl(curve_at(p, p.shadow + x) + 0.5L));
+	*tied = false;
+	for (int64_t x = 0; x <= range; x++) {
+		const real f = curve_at(p, p.shadow + x);
+		r.push_back((int64_t)floorl(f + 0.5L));
+		*tied |= fabsl(f - floorl(f) - 0.5L) <= p.maxout * 0x1p-40L;
+	}
 	// Whether the chord from a to b reads as the rounded curve.
 	auto holds = [&](int64_t a, int64_t b) {
 		const double slope = (double)(r[b] - r[a]) / (double)(b - a);

@@ -51,7 +51,9 @@ long double worst_distance(const curve_params &p, std::string_view line,
 // a plain furthest-reach greedy builds: each vertex carries the curve
 // rounded, and from each the farthest next whose chord the front end reads
 // as the rounded curve, every chord tried index by index. For ranges of a
-// few thousand.
-int64_t greedy_interior_entries(const curve_params &p);
+// few thousand. *tied says whether the curve lies on a half level at some
+// index, within the last bits of pow, where the two roundings are equally
+// good and the greedy's choice may lead it elsewhere than another fit.
+int64_t greedy_interior_entries(const curve_params &p, bool *tied);
 
 #endif

@@ -94,7 +94,7 @@ TEST(FitGammaTable, AsFewEntriesAsTheFurthestReach)
 }
 
 // Against a plain furthest-reach greedy that tries every chord index by
-// index, on ranges of up to 2000.
+// index, on ranges of up to 2000, where the curve meets no half level.
 TEST(FitGammaTable, NoMoreEntriesThanAPlainGreedy)
 {
 	const uint64_t seed = test_seed();
@@ -107,7 +107,10 @@ TEST(FitGammaTable, NoMoreEntriesThanAPlainGreedy)
 		const std::string line = fitted_line(p, &outcome);
 		if (outcome != fit_outcome::fitted)
 			continue;
-		const int64_t greedy = greedy_interior_entries(p);
+		bool tied;
+		const int64_t greedy = greedy_interior_entries(p, &tied);
+		if (tied)
+			continue;
 		const int64_t ours = interior_entries(p, line);
 		draws++;
 		equal += ours == greedy;

@@ -322,9 +322,11 @@ first_miss(const curve &c, const runs &r, int64_t a, int32_t va, int i, int j)
 // the window is followed over this many runs at most, which only a curve
 // nearly straight over many levels would pass; and the running sums of
 // this many chords that can be judged neither by their exact line nor as
-// straight are followed run by run before the fit settles for a nearer.
+// straight are followed run by run before the fit settles for a nearer,
+// the slopes and places of the last few that missed kept.
 constexpr int scan_limit = 4096;
-constexpr int chords_followed = 2;
+constexpr int chords_followed = 8;
+constexpr int misses_kept = 4;
 
 // A slope as a fraction num / den, den >= 0 (1/0 is infinite), both
 // below 2^32 so that two compare exactly in 64 bits.
@@ -389,13 +391,21 @@ compare(uint64_t d, int e, fraction f)
 	return low < num_low ? -1 : low > num_low;
 }
 
+// A chord followed run by run and found to miss a level: chords of the
+// same slope share its running sum, so every one that reaches past the
+// miss misses too, and is passed over without following it again.
+struct miss {
+	fraction slope;
+	int64_t at;
+};
+
 // Whether the chord from (a, va) to the start of run j keeps every level
 // between: a straight running sum by its slope against the window, a
-// short one well inside the window at once, else run by run while
-// *followed allows.
+// short one well inside the window at once, else run by run, unless a miss
+// of the same slope rules it out, while the budget allows.
 bool
 chord_holds(const curve &c, const runs &r, int64_t a, int32_t va, int i,
-    const allowed_chord &k, int *followed)
+    const allowed_chord &k, miss *missed, int *followed)
 {
 	const int32_t vb = r.level[k.run];
 	const int64_t length = r.start[k.run] - a;
@@ -405,10 +415,19 @@ chord_holds(const curve &c, const runs &r, int64_t a, int32_t va, int i,
 		return compare(d, e, k.low) >= 0 && compare(d, e, k.high) < 0;
 	if (k.inside && too_short_to_stray(length, vb))
 		return true;
+	const fraction slope = {vb - va, length};
+	const int kept = *followed < misses_kept ? *followed : misses_kept;
+	for (int m = 0; m < kept; m++)
+		if (missed[m].slope.num * length == slope.num * missed[m].slope.den &&
+		    length > missed[m].at)
+			return false;
 	if (*followed == chords_followed)
 		return false;
+	const int64_t at = first_miss(c, r, a, va, i, k.run);
+	if (at != 0)
+		missed[*followed % misses_kept] = {slope, at};
 	++*followed;
-	return first_miss(c, r, a, va, i, k.run) == 0;
+	return at == 0;
 }
 
 // The run at whose start the next vertex lies, from the vertex (a, va) in
@@ -453,9 +472,10 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
 			break;
 	}
 
+	miss missed[misses_kept];
 	int followed = 0;
 	for (int k = count - 1; k >= 0; k--)
-		if (chord_holds(c, *r, a, va, i, allowed[k], &followed))
+		if (chord_holds(c, *r, a, va, i, allowed[k], missed, &followed))
 			return allowed[k].run;
 	return rest > 0 ? -1 : i + 1;
 }
