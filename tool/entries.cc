@@ -11,19 +11,33 @@
 static char *
 put_decimal(char *out, int32_t n)
 {
-	char digit[10];
-	int count = 0;
+	// Two digits at a time, written in place from the last: a --fit line
+	// has up to 26214 entries.
+	static const char pairs[] =
+	    "00010203040506070809101112131415161718192021222324252627282930313233"
+	    "34353637383940414243444546474849505152535455565758596061626364656667"
+	    "6869707172737475767778798081828384858687888990919293949596979899";
 	uint32_t u = n < 0 ? 0u - (uint32_t)n : (uint32_t)n;
 
 	if (n < 0)
 		*out++ = '-';
-	do {
-		digit[count++] = (char)('0' + u % 10);
-		u /= 10;
-	} while (u != 0);
-	while (count > 0)
-		*out++ = digit[--count];
-	return out;
+	int digits = 1;
+	for (uint32_t ten = 10; u >= ten && digits < 10; ten *= 10)
+		digits++;
+	char *p = out + digits;
+	while (u >= 100) {
+		const uint32_t pair = u % 100;
+		u /= 100;
+		*--p = pairs[2 * pair + 1];
+		*--p = pairs[2 * pair];
+	}
+	if (u >= 10) {
+		*--p = pairs[2 * u + 1];
+		*--p = pairs[2 * u];
+	} else {
+		*--p = (char)('0' + u);
+	}
+	return out + digits;
 }
 
 static char *

@@ -103,6 +103,7 @@ struct series {
 	double c[4];      // the series' coefficients of t .. t^4
 	double rest;      // its fifth coefficient, as a bound on the rest
 	double reach;     // the largest t it is used for
+	double bound;     // the relative error within that reach
 	bool ready;
 };
 
@@ -112,25 +113,42 @@ struct series {
 // within 2^-47.
 constexpr double series_error = 0x1p-47;
 // Anchors closer to 0 than this are not worth a series: t grows fast.
-constexpr double series_min_base = 64;
+constexpr double series_min_base = 32;
 
-void
-anchor(series *s, double base, double value, double p)
+double
+pow5(double t)
 {
-	s->base = base;
-	s->value = value;
-	s->inverse = 1 / base;
+	return t * t * t * t * t;
+}
+
+// The series' coefficients for the power p, once for the curve, and its
+// reach: the rest below 2^-12 of the largest value it gives (it decides
+// only where that leaves no doubt), and t small enough that the terms
+// beyond the fifth add little to it.
+void
+shape(series *s, double p, double largest)
+{
 	double coefficient = 1;
 	for (int n = 1; n <= 4; n++) {
 		coefficient *= (p - (n - 1)) / n;
 		s->c[n - 1] = coefficient;
 	}
 	s->rest = fabs(coefficient * (p - 4) / 5);
-	// The rest below 2^-42 of the value, and t small enough that the
-	// terms beyond the fifth add little to it.
-	s->reach = s->rest > 0 ? fmin(pow(0x1p-42 / s->rest, 0.2), 0x1p-6)
-	    : 0x1p-6;
-	s->ready = true;
+	s->reach = 0x1p-5;
+	while (s->rest * pow5(s->reach) * largest > 0x1p-12)
+		s->reach /= 2;
+	s->bound = series_error + 1.1 * s->rest * pow5(s->reach);
+	s->ready = false;
+}
+
+// No use where the next index or level already lies beyond its reach.
+void
+anchor(series *s, double base, double value)
+{
+	s->base = base;
+	s->value = value;
+	s->inverse = 1 / base;
+	s->ready = s->inverse <= s->reach;
 }
 
 // g at base + k from the series, with the bound on its error; false where
@@ -144,9 +162,7 @@ from_series(const series &s, double k, double *value, double *error)
 	const double sum = t * (s.c[0] + t * (s.c[1] + t * (s.c[2] +
 	    t * s.c[3])));
 	*value = s.value * (1 + sum);
-	const double t2 = t * t;
-	*error = *value * (series_error + 1.1 * s.rest * t2 * t2 * fabs(t)) +
-	    0x1p-40;
+	*error = *value * s.bound + 0x1p-40;
 	return true;
 }
 
@@ -156,10 +172,12 @@ level_near(const curve &c, series *s, int64_t x)
 {
 	double v, error;
 	if (!c.straight && from_series(*s, (double)x - s->base, &v, &error)) {
-		const double below = floor(v + 0.5);  // the nearest integer
-		const double to_half = fabs(v + 0.5 - below - 0.5);
-		if (to_half > error && below >= 0 && below <= c.maxout)
-			return (int32_t)below;
+		// The nearest integer, where v is that far from a half level.
+		if (v >= 0 && v < (double)c.maxout + 0.5) {
+			const double nearest = (double)(int64_t)(v + 0.5);
+			if (fabs(v - nearest) < 0.5 - error)
+				return (int32_t)nearest;
+		}
 	}
 	if (c.straight || x <= 0 || x >= c.range)
 		return level_at(c, x);
@@ -168,7 +186,7 @@ level_near(const curve &c, series *s, int64_t x)
 	    (extended)(int32_t)c.range);
 	const extended f = (extended)pow(ratio, c.e) * (extended)c.maxout;
 	if (x >= series_min_base)
-		anchor(s, (double)x, (double)f, c.e);
+		anchor(s, (double)x, (double)f);
 	return (int32_t)(f + (extended)0.5);
 }
 
@@ -178,10 +196,10 @@ start_near(const curve &c, series *s, int32_t level)
 {
 	double x, error;
 	const double at = level - 0.5;
-	if (!c.straight && from_series(*s, at - s->base, &x, &error)) {
-		const double below = floor(x);
-		if (x - below > error && below + 1 - x > error && below >= 1 &&
-		    below + 1 < (double)c.range)
+	if (!c.straight && from_series(*s, at - s->base, &x, &error) &&
+	    x >= 1 && x < (double)c.range - 1) {
+		const double below = (double)(int64_t)x;
+		if (x - below > error && below + 1 - x > error)
 			return (int64_t)below + 1;
 	}
 	if (c.straight)
@@ -189,7 +207,7 @@ start_near(const curve &c, series *s, int32_t level)
 	double x_at;
 	const int64_t start = start_of_level(c, level, &x_at);
 	if (at >= series_min_base)
-		anchor(s, at, x_at, c.gamma);
+		anchor(s, at, x_at);
 	return start;
 }
 
@@ -216,19 +234,19 @@ struct runs {
 static runs curve_runs;
 
 void
-start_runs(runs *r)
+start_runs(const curve &c, runs *r)
 {
 	r->start[0] = 0;
 	r->level[0] = 0;
 	r->count = 1;
 	r->complete = false;
 	r->next_start = -1;
-	r->by_index.ready = false;
-	r->by_level.ready = false;
+	shape(&r->by_index, c.e, c.maxout);
+	shape(&r->by_level, c.gamma, (double)c.range);
 }
 
 // Finds the run after the last one found.
-void
+inline void
 find_next_run(const curve &c, runs *r)
 {
 	const int64_t p = r->start[r->count - 1];
@@ -276,11 +294,19 @@ find_next_run(const curve &c, runs *r)
 	r->complete = next == c.maxout;
 }
 
+// Runs found ahead of the one asked for.
+constexpr int runs_ahead = 32;
+
 bool
 have_run(const curve &c, runs *r, int j)
 {
-	while (j >= r->count && !r->complete)
-		find_next_run(c, r);
+	// A few ahead at a time: the scans that ask for them go on mostly.
+	if (j >= r->count && !r->complete) {
+		const int want = j + runs_ahead;
+		do
+			find_next_run(c, r);
+		while (r->count <= want && !r->complete);
+	}
 	return j < r->count;
 }
 
@@ -323,10 +349,15 @@ first_miss(const curve &c, const runs &r, int64_t a, int32_t va, int i, int j)
 // nearly straight over many levels would pass; and the running sums of
 // this many chords that can be judged neither by their exact line nor as
 // straight are followed run by run before the fit settles for a nearer,
-// the slopes and places of the last few that missed kept.
-constexpr int scan_limit = 4096;
+// over twice the runs scanned at most, the slopes and places of the last
+// few that missed kept.
+constexpr int scan_limit = 2048;
 constexpr int chords_followed = 8;
 constexpr int misses_kept = 4;
+// Past the farthest chord the window allowed so far, the scan goes on as
+// far again, and this many runs more, before it settles: a chord allowed
+// beyond is rare, and the scan stays within a few times the chord taken.
+constexpr int scan_slack = 256;
 
 // A slope as a fraction num / den, den >= 0 (1/0 is infinite), both
 // below 2^32 so that two compare exactly in 64 bits.
@@ -344,7 +375,9 @@ struct allowed_chord {
 	bool inside;
 };
 
-static allowed_chord allowed[fit_max_levels + 1];
+// The farthest chords allowed are the ones tried; so many are kept.
+constexpr int allowed_kept = 256;
+static allowed_chord allowed[allowed_kept];
 
 // Whether the running sum of a chord whose exact line keeps every level
 // with room to spare stays on the same side of every integer as the line.
@@ -405,29 +438,56 @@ struct miss {
 // of the same slope rules it out, while the budget allows.
 bool
 chord_holds(const curve &c, const runs &r, int64_t a, int32_t va, int i,
-    const allowed_chord &k, miss *missed, int *followed)
+    const allowed_chord &k, miss *missed, int *followed, int64_t *runs_left)
 {
 	const int32_t vb = r.level[k.run];
 	const int64_t length = r.start[k.run] - a;
+	if (k.inside && too_short_to_stray(length, vb))
+		return true;
 	uint64_t d;
 	int e;
 	if (running_sum_is_straight(va, vb, length, &d, &e) && e < 0 && e > -64)
 		return compare(d, e, k.low) >= 0 && compare(d, e, k.high) < 0;
-	if (k.inside && too_short_to_stray(length, vb))
-		return true;
 	const fraction slope = {vb - va, length};
 	const int kept = *followed < misses_kept ? *followed : misses_kept;
 	for (int m = 0; m < kept; m++)
 		if (missed[m].slope.num * length == slope.num * missed[m].slope.den &&
 		    length > missed[m].at)
 			return false;
-	if (*followed == chords_followed)
+	if (*followed == chords_followed || k.run - i > *runs_left)
 		return false;
+	*runs_left -= k.run - i;
 	const int64_t at = first_miss(c, r, a, va, i, k.run);
 	if (at != 0)
 		missed[*followed % misses_kept] = {slope, at};
 	++*followed;
 	return at == 0;
+}
+
+// Whether chords on an edge of the window keep the levels where their
+// exact line meets an integer, as far as a straight running sum from va
+// tells: the low edge's sum must reach those integers (its slope d 2^e at
+// or above the edge's), the high edge's stay below them. Chords of one
+// slope share their sum, so it is asked once per edge; where the sum is
+// not straight, the chord itself is judged later.
+enum { unknown = -1 };
+
+bool
+edge_holds(int32_t va, fraction edge, bool low, int *known)
+{
+	if (*known == unknown) {
+		uint64_t d;
+		int e;
+		bool holds = true;
+		if (edge.den > 0 &&
+		    running_sum_is_straight(va, va + edge.num, edge.den, &d, &e) &&
+		    e < 0 && e > -64) {
+			const int sign = compare(d, e, edge);
+			holds = low ? sign >= 0 : sign < 0;
+		}
+		*known = holds;
+	}
+	return *known == 1;
 }
 
 // The run at whose start the next vertex lies, from the vertex (a, va) in
@@ -445,9 +505,15 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
 	const int32_t *start = r->start, *level = r->level;
 	int count = 0;
 	int known = r->count;
+	const int64_t binade_top = va > 0 ? (int64_t)1 << (64 -
+	    __builtin_clzll((uint64_t)va)) : 0;
+	int low_holds = unknown, high_holds = unknown;
+	int give_up = i + scan_slack;
 
 	const int last_scanned = i + scan_limit;
+	int scanned = i;
 	for (int j = i + 1; j <= last_scanned; j++) {
+		scanned = j;
 		if (j + 1 >= known) {
 			have_run(c, r, j + 1);
 			known = r->count;
@@ -456,27 +522,54 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
 		}
 		const int64_t num = level[j] - va, den = start[j] - a;
 		const int64_t over_low = num * low.den - low.num * den;
-		const int64_t under_high = high.num * den - num * high.den;
-		if ((over_low | under_high) >= 0)
-			allowed[count++] = {j, low, high,
-			    over_low > 0 && under_high > 0};
+		bool narrower = false;
+		if (over_low >= 0) {
+			const int64_t under_high = high.num * den - num * high.den;
+			if (under_high >= 0 &&
+			    (over_low > 0 || edge_holds(va, low, true, &low_holds)) &&
+			    (under_high > 0 ||
+			    edge_holds(va, high, false, &high_holds))) {
+				allowed[count++ % allowed_kept] = {j, low, high,
+				    over_low > 0 && under_high > 0};
+				give_up = 17 * j - 16 * i + scan_slack;
+			}
+			if (over_low > 0) {
+				low = {num, den};
+				low_holds = unknown;
+				narrower = true;
+			}
+		}
+		if (j > give_up)
+			break;
 		if (j + 1 == known)
 			break;  // the last run: nothing lies beyond its start
-		// Run j between the vertices.
-		if (over_low > 0)
-			low = {num, den};
+		// Run j between the vertices: low above rose with its start.
 		const int64_t end_num = num + 1, end_den = start[j + 1] - 1 - a;
-		if (end_num * high.den < high.num * end_den)
+		if (end_num * high.den < high.num * end_den) {
 			high = {end_num, end_den};
-		if (high.num * low.den < low.num * high.den)
+			high_holds = unknown;
+			narrower = true;
+		}
+		if (!narrower)
+			continue;
+		// A closed window, or one slope only where the front end's sum
+		// stays in va's binade and so is straight: its slope would have
+		// to reach low and stay below high.
+		const int64_t width = high.num * low.den - low.num * high.den;
+		if (width < 0 || (width == 0 && level[j] + 1 < binade_top))
 			break;
 	}
 
 	miss missed[misses_kept];
 	int followed = 0;
-	for (int k = count - 1; k >= 0; k--)
-		if (chord_holds(c, *r, a, va, i, allowed[k], missed, &followed))
-			return allowed[k].run;
+	int64_t runs_left = 2 * (int64_t)(scanned - i) + 64;
+	const int first = count > allowed_kept ? count - allowed_kept : 0;
+	for (int k = count - 1; k >= first; k--) {
+		const allowed_chord &chord = allowed[k % allowed_kept];
+		if (chord_holds(c, *r, a, va, i, chord, missed, &followed,
+		    &runs_left))
+			return chord.run;
+	}
 	return rest > 0 ? -1 : i + 1;
 }
 
@@ -484,10 +577,8 @@ int
 digits(int64_t n)
 {
 	int d = 1;
-	while (n >= 10) {
-		n /= 10;
+	for (int64_t ten = 10; n >= ten && d < 10; ten *= 10)
 		d++;
-	}
 	return d;
 }
 
@@ -564,7 +655,7 @@ fit_gamma_table(const curve_params &p, entry_list *t)
 
 	const curve c = curve_of(p);
 	runs *r = &curve_runs;
-	start_runs(r);
+	start_runs(c, r);
 	if (p.maxout > 0) {
 		int64_t a = 0;
 		int32_t va = 0;
