@@ -153,7 +153,7 @@ anchor(series *s, double base, double value)
 
 // g at base + k from the series, with the bound on its error; false where
 // the series is not to be used there.
-bool
+inline bool
 from_series(const series &s, double k, double *value, double *error)
 {
 	const double t = k * s.inverse;
@@ -191,7 +191,7 @@ level_near(const curve &c, series *s, int64_t x)
 }
 
 // The first x at level or above, through the series where it decides.
-int64_t
+inline int64_t
 start_near(const curve &c, series *s, int32_t level)
 {
 	double x, error;
@@ -245,68 +245,74 @@ start_runs(const curve &c, runs *r)
 	shape(&r->by_level, c.gamma, (double)c.range);
 }
 
-// Finds the run after the last one found.
-inline void
-find_next_run(const curve &c, runs *r)
+// Finds the runs after the last one found, up to run want.
+void
+find_runs(const curve &c, runs *r, int want)
 {
-	const int64_t p = r->start[r->count - 1];
-	const int32_t level = r->level[r->count - 1];
-	assert(!r->complete && level < c.maxout);
-	int64_t start;
-	int32_t next;
+	int count = r->count;
+	int64_t p = r->start[count - 1];
+	int32_t level = r->level[count - 1];
+	int64_t next_start = r->next_start;
+	int32_t next_level = r->next_level;
 
-	if (steep_at(c, p + 1)) {
-		// Index by index: each costs one evaluation, and here nearly
-		// each starts a run.
-		r->next_start = -1;
-		start = p + 1;
-		while ((next = level_near(c, &r->by_index, start)) <= level)
-			start++;
-	} else {
-		if (r->next_start < 0) {
-			r->next_level = level + 1;
-			r->next_start = (int32_t)start_near(c, &r->by_level,
-			    level + 1);
-		}
-		start = r->next_start > p ? r->next_start : p + 1;
-		next = r->next_level;
-		// Levels whose start falls on this one or before it are passed
-		// over: the run takes the highest.
-		for (;;) {
-			if (next == c.maxout) {
-				r->next_start = -1;
-				break;
+	assert(!r->complete && want < fit_max_levels);
+	while (count <= want && level < c.maxout) {
+		int64_t start;
+		int32_t next;
+		if (steep_at(c, p + 1)) {
+			// Index by index: each costs one evaluation, and here
+			// nearly each starts a run.
+			next_start = -1;
+			start = p + 1;
+			while ((next = level_near(c, &r->by_index, start)) <= level)
+				start++;
+		} else {
+			if (next_start < 0) {
+				next_level = level + 1;
+				next_start = start_near(c, &r->by_level, level + 1);
 			}
-			const int64_t after = start_near(c, &r->by_level, next + 1);
-			if (after > start) {
-				r->next_start = (int32_t)after;
-				r->next_level = next + 1;
-				break;
+			start = next_start > p ? next_start : p + 1;
+			next = next_level;
+			// Levels whose start falls on this one or before it are
+			// passed over: the run takes the highest.
+			for (;;) {
+				if (next == c.maxout) {
+					next_start = -1;
+					break;
+				}
+				const int64_t after = start_near(c, &r->by_level,
+				    next + 1);
+				if (after > start) {
+					next_start = after;
+					next_level = next + 1;
+					break;
+				}
+				next++;
 			}
-			next++;
 		}
+		assert(start > p && start <= c.range && next > level);
+		r->start[count] = (int32_t)start;
+		r->level[count] = next;
+		count++;
+		p = start;
+		level = next;
 	}
-	assert(start > p && start <= c.range && next > level);
-	assert(r->count <= fit_max_levels);
-	r->start[r->count] = (int32_t)start;
-	r->level[r->count] = next;
-	r->count++;
-	r->complete = next == c.maxout;
+	r->count = count;
+	r->next_start = (int32_t)next_start;
+	r->next_level = next_level;
+	r->complete = level == c.maxout;
 }
 
-// Runs found ahead of the one asked for.
+// Runs found ahead of the one asked for: the scans that ask for them go
+// on mostly.
 constexpr int runs_ahead = 32;
 
 bool
 have_run(const curve &c, runs *r, int j)
 {
-	// A few ahead at a time: the scans that ask for them go on mostly.
-	if (j >= r->count && !r->complete) {
-		const int want = j + runs_ahead;
-		do
-			find_next_run(c, r);
-		while (r->count <= want && !r->complete);
-	}
+	if (j >= r->count && !r->complete)
+		find_runs(c, r, j + runs_ahead < fit_max_levels ?
+		    j + runs_ahead : fit_max_levels - 1);
 	return j < r->count;
 }
 
@@ -369,10 +375,9 @@ struct fraction {
 // A chord the window allows: its run, the window then, and whether its
 // slope lay strictly inside.
 struct allowed_chord {
-	int run;
-	fraction low;
-	fraction high;
+	int32_t run;
 	bool inside;
+	uint32_t low_num, low_den, high_num, high_den;  // each below 2^32
 };
 
 // The farthest chords allowed are the ones tried; so many are kept.
@@ -447,7 +452,8 @@ chord_holds(const curve &c, const runs &r, int64_t a, int32_t va, int i,
 	uint64_t d;
 	int e;
 	if (running_sum_is_straight(va, vb, length, &d, &e) && e < 0 && e > -64)
-		return compare(d, e, k.low) >= 0 && compare(d, e, k.high) < 0;
+		return compare(d, e, {k.low_num, k.low_den}) >= 0 &&
+		    compare(d, e, {k.high_num, k.high_den}) < 0;
 	const fraction slope = {vb - va, length};
 	const int kept = *followed < misses_kept ? *followed : misses_kept;
 	for (int m = 0; m < kept; m++)
@@ -511,9 +517,8 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
 	int give_up = i + scan_slack;
 
 	const int last_scanned = i + scan_limit;
-	int scanned = i;
-	for (int j = i + 1; j <= last_scanned; j++) {
-		scanned = j;
+	int j;
+	for (j = i + 1; j <= last_scanned; j++) {
 		if (j + 1 >= known) {
 			have_run(c, r, j + 1);
 			known = r->count;
@@ -529,8 +534,10 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
 			    (over_low > 0 || edge_holds(va, low, true, &low_holds)) &&
 			    (under_high > 0 ||
 			    edge_holds(va, high, false, &high_holds))) {
-				allowed[count++ % allowed_kept] = {j, low, high,
-				    over_low > 0 && under_high > 0};
+				allowed[count++ % allowed_kept] = {j,
+				    over_low > 0 && under_high > 0,
+				    (uint32_t)low.num, (uint32_t)low.den,
+				    (uint32_t)high.num, (uint32_t)high.den};
 				give_up = 17 * j - 16 * i + scan_slack;
 			}
 			if (over_low > 0) {
@@ -562,7 +569,7 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
 
 	miss missed[misses_kept];
 	int followed = 0;
-	int64_t runs_left = 2 * (int64_t)(scanned - i) + 64;
+	int64_t runs_left = 2 * (int64_t)(j - i) + 64;
 	const int first = count > allowed_kept ? count - allowed_kept : 0;
 	for (int k = count - 1; k >= first; k--) {
 		const allowed_chord &chord = allowed[k % allowed_kept];
