@@ -364,6 +364,11 @@ constexpr int misses_kept = 4;
 // far again, and this many runs more, before it settles: a chord allowed
 // beyond is rare, and the scan stays within a few times the chord taken.
 constexpr int scan_slack = 256;
+// Nor does it scan more than this many times the runs the chords before
+// took, on average, and scan_slack more: where the window allows far
+// chords that the running sum then refuses, the scans would go on for
+// little.
+constexpr int scan_reach = 16;
 
 // A slope as a fraction num / den, den >= 0 (1/0 is infinite), both
 // below 2^32 so that two compare exactly in 64 bits.
@@ -501,7 +506,8 @@ edge_holds(int32_t va, fraction edge, bool low, int *known)
 // run's start when nothing of run i remains beyond a, else -1 for the end
 // of run i (a flat chord, which always holds).
 int
-next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
+next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i,
+    int limit)
 {
 	// The window of slopes whose exact line keeps the levels so far, taken
 	// closed: [low, high]. high starts below the next level at run i's
@@ -516,7 +522,7 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i)
 	int low_holds = unknown, high_holds = unknown;
 	int give_up = i + scan_slack;
 
-	const int last_scanned = i + scan_limit;
+	const int last_scanned = i + limit;
 	int j;
 	for (j = i + 1; j <= last_scanned; j++) {
 		if (j + 1 >= known) {
@@ -667,11 +673,16 @@ fit_gamma_table(const curve_params &p, entry_list *t)
 		int64_t a = 0;
 		int32_t va = 0;
 		int i = 0;
+		// The runs the chords took of late, on average.
+		int64_t taken = scan_limit;
 		for (;;) {
 			have_run(c, r, i + 1);
 			if (i + 1 == r->count && r->complete)
 				break;  // on maxout: flat to highlight
-			const int j = next_vertex_run(c, r, a, va, i);
+			const int64_t limit = scan_slack + scan_reach * taken;
+			const int j = next_vertex_run(c, r, a, va, i,
+			    limit < scan_limit ? (int)limit : scan_limit);
+			taken = (3 * taken + (j < 0 ? 0 : j - i)) / 4;
 			if (j < 0) {
 				a = run_end(c, *r, i);
 			} else {
