@@ -38,8 +38,8 @@ struct curve {
 	bool straight;  // gamma 1
 	// From here on, per index rather than per level: where f rises by a
 	// level or more per index. f' falls for gamma > 1 and rises below.
-	double steep_from;
-	double steep_below;
+	int64_t steep_from;
+	int64_t steep_below;
 };
 
 // The level at x: f(x) rounded, in the sampler's arithmetic, which every
@@ -156,8 +156,9 @@ anchor(series *s, double base, double value)
 inline bool
 from_series(const series &s, double k, double *value, double *error)
 {
+	// k > 0: the fit asks for values past the last anchor.
 	const double t = k * s.inverse;
-	if (!s.ready || !(fabs(t) <= s.reach))
+	if (!s.ready || !(t <= s.reach))
 		return false;
 	const double sum = t * (s.c[0] + t * (s.c[1] + t * (s.c[2] +
 	    t * s.c[3])));
@@ -171,13 +172,13 @@ int32_t
 level_near(const curve &c, series *s, int64_t x)
 {
 	double v, error;
-	if (!c.straight && from_series(*s, (double)x - s->base, &v, &error)) {
-		// The nearest integer, where v is that far from a half level.
-		if (v >= 0 && v < (double)c.maxout + 0.5) {
-			const double nearest = (double)(int64_t)(v + 0.5);
-			if (fabs(v - nearest) < 0.5 - error)
-				return (int32_t)nearest;
-		}
+	// The nearest integer, where v is that far from a half level; a
+	// straight curve is never anchored.
+	if (from_series(*s, (double)x - s->base, &v, &error) &&
+	    v < (double)c.maxout + 0.5) {
+		const double nearest = (double)(int64_t)(v + 0.5);
+		if (fabs(v - nearest) < 0.5 - error)
+			return (int32_t)nearest;
 	}
 	if (c.straight || x <= 0 || x >= c.range)
 		return level_at(c, x);
@@ -196,8 +197,8 @@ start_near(const curve &c, series *s, int32_t level)
 {
 	double x, error;
 	const double at = level - 0.5;
-	if (!c.straight && from_series(*s, at - s->base, &x, &error) &&
-	    x >= 1 && x < (double)c.range - 1) {
+	if (from_series(*s, at - s->base, &x, &error) &&
+	    x < (double)c.range - 1) {
 		const double below = (double)(int64_t)x;
 		if (x - below > error && below + 1 - x > error)
 			return (int64_t)below + 1;
@@ -305,7 +306,7 @@ find_runs(const curve &c, runs *r, int want)
 
 // Runs found ahead of the one asked for: the scans that ask for them go
 // on mostly.
-constexpr int runs_ahead = 32;
+constexpr int runs_ahead = 1024;
 
 bool
 have_run(const curve &c, runs *r, int j)
@@ -521,57 +522,91 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i,
 	    __builtin_clzll((uint64_t)va)) : 0;
 	int low_holds = unknown, high_holds = unknown;
 	int give_up = i + scan_slack;
+	int holds_surely = -1;
 
 	const int last_scanned = i + limit;
-	int j;
-	for (j = i + 1; j <= last_scanned; j++) {
+	int j = i + 1;
+	while (j <= last_scanned && j <= give_up) {
 		if (j + 1 >= known) {
 			have_run(c, r, j + 1);
 			known = r->count;
 			if (j >= known)
 				break;
-		}
-		const int64_t num = level[j] - va, den = start[j] - a;
-		const int64_t over_low = num * low.den - low.num * den;
-		bool narrower = false;
-		if (over_low >= 0) {
-			const int64_t under_high = high.num * den - num * high.den;
-			if (under_high >= 0 &&
-			    (over_low > 0 || edge_holds(va, low, true, &low_holds)) &&
-			    (under_high > 0 ||
-			    edge_holds(va, high, false, &high_holds))) {
-				allowed[count++ % allowed_kept] = {j,
-				    over_low > 0 && under_high > 0,
-				    (uint32_t)low.num, (uint32_t)low.den,
-				    (uint32_t)high.num, (uint32_t)high.den};
-				give_up = 17 * j - 16 * i + scan_slack;
+			if (j + 1 == known) {
+				// The last run: nothing lies beyond its start.
+				const int64_t num = level[j] - va, den = start[j] - a;
+				const int64_t over_low = num * low.den - low.num * den;
+				const int64_t under_high = high.num * den -
+				    num * high.den;
+				if (over_low >= 0 && under_high >= 0 && (over_low > 0 ||
+				    edge_holds(va, low, true, &low_holds)) &&
+				    (under_high > 0 ||
+				    edge_holds(va, high, false, &high_holds)))
+					allowed[count++ % allowed_kept] = {j,
+					    over_low > 0 && under_high > 0,
+					    (uint32_t)low.num, (uint32_t)low.den,
+					    (uint32_t)high.num, (uint32_t)high.den};
+				j++;
+				break;
 			}
-			if (over_low > 0) {
-				low = {num, den};
-				low_holds = unknown;
+		}
+		int stop = last_scanned < known - 2 ? last_scanned : known - 2;
+		int stop_at = give_up;
+		if (give_up < stop)
+			stop = give_up;
+		for (; j <= stop; j++) {
+			const int64_t num = level[j] - va, den = start[j] - a;
+			const int64_t over_low = num * low.den - low.num * den;
+			bool narrower = false;
+			if (over_low >= 0) {
+				const int64_t under_high = high.num * den -
+				    num * high.den;
+				if (under_high >= 0 && (over_low > 0 ||
+				    edge_holds(va, low, true, &low_holds)) &&
+				    (under_high > 0 ||
+				    edge_holds(va, high, false, &high_holds))) {
+					// Well inside and short, it holds: only the
+					// farthest such is kept.
+					if (over_low > 0 && under_high > 0 &&
+					    too_short_to_stray(den, level[j]))
+						holds_surely = j;
+					else
+						allowed[count++ % allowed_kept] = {j,
+						    false, (uint32_t)low.num,
+						    (uint32_t)low.den, (uint32_t)high.num,
+						    (uint32_t)high.den};
+					stop_at = 17 * j - 16 * i + scan_slack;
+					if (stop_at < stop)
+						stop = stop_at;
+				}
+				if (over_low > 0) {
+					low = {num, den};
+					low_holds = unknown;
+					narrower = true;
+				}
+			}
+			// Run j between the vertices: low above rose with its start.
+			const int64_t end_num = num + 1;
+			const int64_t end_den = start[j + 1] - 1 - a;
+			if (end_num * high.den < high.num * end_den) {
+				high = {end_num, end_den};
+				high_holds = unknown;
 				narrower = true;
 			}
+			if (!narrower)
+				continue;
+			// A closed window, or one slope only where the front end's
+			// sum stays in va's binade and so is straight: its slope
+			// would have to reach low and stay below high.
+			const int64_t width = high.num * low.den - low.num * high.den;
+			if (width < 0 || (width == 0 && level[j] + 1 < binade_top)) {
+				j++;
+				goto scanned;
+			}
 		}
-		if (j > give_up)
-			break;
-		if (j + 1 == known)
-			break;  // the last run: nothing lies beyond its start
-		// Run j between the vertices: low above rose with its start.
-		const int64_t end_num = num + 1, end_den = start[j + 1] - 1 - a;
-		if (end_num * high.den < high.num * end_den) {
-			high = {end_num, end_den};
-			high_holds = unknown;
-			narrower = true;
-		}
-		if (!narrower)
-			continue;
-		// A closed window, or one slope only where the front end's sum
-		// stays in va's binade and so is straight: its slope would have
-		// to reach low and stay below high.
-		const int64_t width = high.num * low.den - low.num * high.den;
-		if (width < 0 || (width == 0 && level[j] + 1 < binade_top))
-			break;
+		give_up = stop_at;
 	}
+scanned:
 
 	miss missed[misses_kept];
 	int followed = 0;
@@ -579,10 +614,14 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i,
 	const int first = count > allowed_kept ? count - allowed_kept : 0;
 	for (int k = count - 1; k >= first; k--) {
 		const allowed_chord &chord = allowed[k % allowed_kept];
+		if (chord.run < holds_surely)
+			break;
 		if (chord_holds(c, *r, a, va, i, chord, missed, &followed,
 		    &runs_left))
 			return chord.run;
 	}
+	if (holds_surely >= 0)
+		return holds_surely;
 	return rest > 0 ? -1 : i + 1;
 }
 
@@ -630,18 +669,21 @@ curve_of(const curve_params &p)
 	c.straight = p.gamma == 1;
 	// f'(x) = 1 at x = range * (1 / f'(range))^(1 / (e - 1)).
 	const double slope_at_top = (double)p.maxout * c.e / (double)c.range;
-	c.steep_from = INFINITY;
-	c.steep_below = INFINITY;
+	double from = INFINITY, below = INFINITY;
 	if (c.e == 1) {
 		if (slope_at_top >= 1)
-			c.steep_from = 0;
+			from = 0;
 	} else {
 		double one = c.range * pow(1 / slope_at_top, 1 / (c.e - 1));
 		if (!(one >= 0))
 			one = c.e < 1 ? INFINITY : 0;
-		c.steep_from = c.e < 1 ? 0 : one;
-		c.steep_below = c.e < 1 ? one : INFINITY;
+		from = c.e < 1 ? 0 : one;
+		below = c.e < 1 ? one : INFINITY;
 	}
+	// In whole indices: which side of the point a run starts on only
+	// decides how it is found.
+	c.steep_from = from < 0x1p40 ? (int64_t)from + 1 : (int64_t)1 << 40;
+	c.steep_below = below < 0x1p40 ? (int64_t)below + 1 : (int64_t)1 << 40;
 	return c;
 }
 
