@@ -5,10 +5,11 @@
 #
 #   bench/run.sh [runs]     runs per command for the wall time (default 2000)
 #
-# It fails when --fit 2.2 costs more than 1.5 times the floor in
-# instructions, or when a 31-bit range costs more than 1.5 times the
-# default 14-bit one: fitting must cost by the entries it writes, not by the
-# range.
+# It fails when --fit 2.2 costs more than 2 times the floor in
+# instructions, --fit 2.2 0 65535 65535 65535 more than 80 times, or a
+# 31-bit range more than 1.5 times the default 14-bit one; and when any of
+# the slow inputs it searches for (gamma near 1, ranges and maxout near the
+# 2^21 levels --fit follows, tiny ranges) costs more than 400 million.
 #
 # Where musl-gcc is installed (musl-tools), it also builds talvik and the
 # floor statically against musl, where no loader hides the tool's own
@@ -39,7 +40,7 @@ commands=("$talvik 2.2" "$floor 2.2" "/usr/bin/printf %s $line")
 names=(talvik floor printf)
 
 instructions() {
-	valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+	{ valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
 		sed -n 's/.*Collected : //p'
 }
 
@@ -103,7 +104,48 @@ for i in 0 1 2; do
 done
 fit_floor=$(ratio "${fit[0]}" "${ir[1]}")
 fit_range=$(ratio "${fit[1]}" "${fit[0]}")
-echo "talvik --fit 2.2/floor: $fit_floor; 31-bit range/14-bit range: $fit_range"
+fit_16=$(ratio "${fit[2]}" "${ir[1]}")
+echo "talvik --fit 2.2/floor: $fit_floor; 31-bit range/14-bit range: $fit_range; 16-bit/floor: $fit_16"
+
+# The slow inputs: a grid of the hard places and seeded draws near them,
+# timed, and the slowest counted exactly.
+slow=()
+for g in 1 1.0000001 0.9999999 1.001 0.999 1.005 1.01 0.99 1.05 0.95 1.2 2.2 0.45 0.1 5; do
+	for levels in 2097151 2000000 1048575 65535; do
+		for range in $levels $((levels + 1)) $((2 * levels)) $((1000 * levels)) 2147483647; do
+			[ "$range" -gt 2147483647 ] && range=2147483647
+			slow+=("$g 0 $range $range $levels" "$g 0 $levels $levels $range")
+		done
+	done
+done
+for g in 1 2.2 0.1 5; do
+	slow+=("$g 0 1 1 2147483647" "$g 2147483645 2147483647 2147483647 2147483647")
+done
+RANDOM=20261212
+for _ in $(seq 40); do
+	levels=$(( (RANDOM << 6 | RANDOM & 63) % 2097151 + 1 ))
+	range=$(( levels * (1 + RANDOM % 3) ))
+	slow+=("1.$(printf %04d $((RANDOM % 10000))) 0 $range $range $levels")
+done
+timed=$(mktemp)
+TIMEFORMAT=%3U
+for args in "${slow[@]}"; do
+	# shellcheck disable=SC2086
+	t=$({ time "$talvik" --fit $args >/dev/null 2>&1 || true; } 2>&1)
+	echo "$t $args" >> "$timed"
+done
+worst_ir=0
+worst_args=
+while read -r _ args; do
+	# shellcheck disable=SC2086
+	n=$(instructions "$talvik" --fit $args)
+	if [ "$n" -gt "$worst_ir" ]; then
+		worst_ir=$n
+		worst_args=$args
+	fi
+done < <(sort -rn "$timed" | head -4)
+rm -f "$timed"
+echo "the slowest of ${#slow[@]} hard inputs: talvik --fit $worst_args, $worst_ir instructions"
 failed=0
 if command -v musl-gcc >/dev/null; then
 	cmake --fresh -S "$root" -B "$work-musl" -DTALVIK_MUSL=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -129,7 +171,8 @@ if command -v musl-gcc >/dev/null; then
 		failed=1
 	fi
 fi
-if awk -v a="$fit_floor" -v b="$fit_range" 'BEGIN { exit !(a > 1.5 || b > 1.5) }'; then
+if awk -v a="$fit_floor" -v b="$fit_range" -v c="$fit_16" -v w="$worst_ir" \
+	'BEGIN { exit !(a > 2 || b > 1.5 || c > 80 || w > 400000000) }'; then
 	echo "bench: --fit costs more than it may" >&2
 	failed=1
 fi

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -544,6 +545,33 @@ TEST(Cli, FittedLineUpToTheLimits)
 	EXPECT_EQ(r.out.find('\n'), std::string::npos);
 	r = run_tool({"--fit", "1", "0", "2097151", "2097151", "2097151"});
 	EXPECT_EQ(r.exit_status, 0);
+}
+
+// The tables, the fit and the plot keep their large arrays in static
+// storage: they run on a 16 KiB stack, as the default line does. Not
+// under an emulator or with the sanitizers, which need more themselves.
+TEST(Cli, RunsOnASmallStack)
+{
+#ifdef TALVIK_SANITIZED
+	GTEST_SKIP() << "the sanitizers need a larger stack";
+#endif
+	if (getenv("TALVIK_LAUNCHER") != nullptr)
+		GTEST_SKIP() << "an emulator needs a larger stack";
+	struct rlimit old;
+	ASSERT_EQ(getrlimit(RLIMIT_STACK, &old), 0);
+	struct rlimit small = old;
+	small.rlim_cur = 16 * 1024;
+	for (const std::vector<std::string> &args : {
+	    std::vector<std::string>{"2.2"}, {"--fit", "2.2"},
+	    {"--fit", "2.2", "0", "65535", "65535", "65535"},
+	    {"--plot", "--fit", "2.2"}}) {
+		SCOPED_TRACE(command_of(args));
+		ASSERT_EQ(setrlimit(RLIMIT_STACK, &small), 0);
+		const tool_run r = run_tool(args);
+		setrlimit(RLIMIT_STACK, &old);
+		EXPECT_EQ(r.signal, 0);
+		EXPECT_EQ(r.exit_status, 0);
+	}
 }
 
 // A person at a terminal gets a line feed after the table (the terminal

@@ -25,10 +25,12 @@
 #include "fit_check.h"
 #include "table_check.h"
 #include "args.h"
+#include "fit.h"
 
 int talvik_main(int argc, char *argv[]);
 
 static const unsigned text_period = 16;
+static const unsigned big_fit_period = 64;
 static const unsigned fit_period = 64;
 
 [[noreturn]] static void
@@ -48,8 +50,7 @@ is_one_rejection(const std::string &out)
 	    "|prog error: highlight=[0-9]+ > maxin=[0-9]+\n"
 	    "|prog error: gamma=-?([0-9]+\\.[0-9]{6}|inf|nan) out of range \\[0\\.1;5\\]\n"
 	    "|prog error: --fit needs a line longer than 131071 bytes; lower maxout or highlight-shadow\n"
-	    "|prog error: --fit follows at most 2097152 levels, not [0-9]+; lower maxout or highlight-shadow\n"
-");
+	    "|prog error: --fit follows at most 2097152 levels, not [0-9]+; lower maxout or highlight-shadow\n");
 	return std::regex_match(out, lines);
 }
 
@@ -95,6 +96,27 @@ options_of(int argc, char *argv[])
 	return a;
 }
 
+// The levels the fit of these arguments would follow, read without the
+// warnings; 0 where they are not admitted.
+static int64_t
+params_quietly(int argc, char *argv[])
+{
+	curve_params p;
+	output_options form;
+	int status;
+	FILE *const real_stderr = stderr;
+	stderr = fopen("/dev/null", "w");
+	if (stderr == nullptr)
+		abort();
+	const bool read = read_params(argc, argv, &p, &form, &status);
+	fclose(stderr);
+	stderr = real_stderr;
+	if (!read || p.shadow < 0 || p.highlight <= p.shadow ||
+	    p.maxout < 0)
+		return 0;
+	return fit_levels(p);
+}
+
 // The input's first byte gives the argument count, 0 to 7; the rest holds
 // the texts after the invocation name, separated by NUL bytes.
 static std::vector<std::string>
@@ -134,6 +156,17 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		argv.push_back(t.data());
 	argv.push_back(nullptr);
 	const int argc = (int)texts.size();
+
+	// A fit costs by the levels the curve takes, up to 2^21 of them and
+	// 0.1 s, far more under the sanitizers; fit_test fits large curves
+	// on its draws. Past 4096 levels only one input in big_fit_period
+	// is run, so that each input's cost stays bounded on average.
+	if (options_of(argc, argv.data()).fit) {
+		static unsigned big_fits;
+		if (params_quietly(argc, argv.data()) > 4096 &&
+		    big_fits++ % big_fit_period != 0)
+			return 0;
+	}
 
 	char *out_bytes, *err_bytes;
 	size_t out_size, err_size;

@@ -670,7 +670,9 @@ curve_of(const curve_params &p)
 	// f'(x) = 1 at x = range * (1 / f'(range))^(1 / (e - 1)).
 	const double slope_at_top = (double)p.maxout * c.e / (double)c.range;
 	double from = INFINITY, below = INFINITY;
-	if (c.e == 1) {
+	if (p.maxout == 0) {
+		// Flat: no run to find.
+	} else if (c.e == 1) {
 		if (slope_at_top >= 1)
 			from = 0;
 	} else {

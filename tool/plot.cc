@@ -218,7 +218,7 @@ plot_min_width(const curve_params &p)
 void
 draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width)
 {
-	char grid[plot_rows][plot_max_columns];
+	static char grid[plot_rows][plot_max_columns];  // not on a small stack
 	char top[16], number[16];
 
 	const int label_width = top_label(p, top);
