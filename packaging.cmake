@@ -5,6 +5,11 @@
 
 include(GNUInstallDirs)
 
+if(NOT DEFINED CACHE{TALVIK_MAINTAINER})
+  message(WARNING "TALVIK_MAINTAINER is not set: the Debian package will "
+    "name the placeholder maintainer \"talvik packager "
+    "<packager@localhost>\"; set -DTALVIK_MAINTAINER=\"Name <address>\"")
+endif()
 set(TALVIK_MAINTAINER "talvik packager <packager@localhost>" CACHE STRING
   "Maintainer of the Debian package, as \"Name <address>\"")
 

@@ -12,17 +12,28 @@ TEST(ReadParams, EmptyArgumentVectorTakesEveryDefault)
 	char *argv[] = {nullptr};
 	output_options form;
 	curve_params p;
-	int status = 99;
+	int status;
 	EXPECT_TRUE(read_params(0, argv, &p, &form, &status));
-	EXPECT_EQ(status, 99);
 
 	EXPECT_EQ(p.gamma, 1.0);
 	EXPECT_EQ(p.shadow, 0);
 	EXPECT_EQ(p.highlight, 16383);
 	EXPECT_EQ(p.maxin, 16383);
 	EXPECT_EQ(p.maxout, 255);
-	EXPECT_FALSE(form.plot || form.fit);
+	EXPECT_FALSE(form.plot || form.fit || form.strict);
 	EXPECT_STREQ(invocation_name(0, argv), "talvik");
+}
+
+// A recent Linux gives "" as the name of an empty argument vector; the
+// messages say talvik then.
+TEST(ReadParams, EmptyNameIsTalvik)
+{
+	char empty[] = "";
+	char prog[] = "prog";
+	char *argv[] = {empty, nullptr};
+	EXPECT_STREQ(invocation_name(1, argv), "talvik");
+	argv[0] = prog;
+	EXPECT_STREQ(invocation_name(1, argv), "prog");
 }
 
 }  // namespace

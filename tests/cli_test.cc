@@ -190,13 +190,23 @@ const cli_case cases[] = {
 	    "lower maxout or highlight-shadow\n", 255},
 };
 
+const std::string hint = "Try 'prog --help'.\n";
+
+// What standard error holds after a run through pipes: the warnings, and
+// where the line was a usage or error line, that line again and the hint.
+std::string
+err_of(const std::string &warnings, const std::string &out, int status)
+{
+	return status == 255 ? warnings + out + hint : warnings;
+}
+
 TEST(Cli, WritesExactlyTheExpectedLine)
 {
 	for (const cli_case &c : cases) {
 		SCOPED_TRACE(command_of(c.args));
 		tool_run r = run_tool(c.args);
 		EXPECT_EQ(r.out, c.out);
-		EXPECT_EQ(r.err, c.err);
+		EXPECT_EQ(r.err, err_of(c.err, c.out, c.status));
 		EXPECT_EQ(r.exit_status, c.status);
 	}
 }
@@ -344,7 +354,7 @@ TEST(Cli, NumeralFormsReadAsTheirPlainValue)
 		tool_run a = run_tool(f.form);
 		tool_run b = run_tool(f.plain);
 		EXPECT_EQ(a.out, b.out);
-		EXPECT_EQ(a.err, f.warning);
+		EXPECT_EQ(a.err, err_of(f.warning, a.out, a.exit_status));
 		EXPECT_EQ(a.exit_status, b.exit_status);
 	}
 }
@@ -401,7 +411,8 @@ TEST(Cli, SameLinesAsThisBuild)
 }
 
 // --help wins over everything but an unknown option, and stays short:
-// the usage line, a line for each argument and option, the manual.
+// the usage line, a synopsis with the options, a line for each argument
+// and option, the manual.
 TEST(Cli, HelpComesFirstAndIsShort)
 {
 	for (const std::vector<std::string> &args :
@@ -410,14 +421,18 @@ TEST(Cli, HelpComesFirstAndIsShort)
 		tool_run r = run_tool(args);
 		EXPECT_EQ(r.out.substr(0, usage_line.size()), usage_line);
 		for (const char *word : {"gamma", "shadow", "highlight", "maxin",
-		    "maxout", "--fit", "--plot", "--help", "--version", "--"})
+		    "maxout", "--fit", "--plot", "--strict", "--maxin=N", "--help",
+		    "--version", "--"})
 			EXPECT_NE(r.out.find(std::string("\n  ") + word + " "),
 			    std::string::npos) << word;
 		EXPECT_NE(r.out.find("man talvik"), std::string::npos);
 		const std::vector<std::string> lines = split_lines(r.out);
 		for (const std::string &line : lines)
 			EXPECT_LE(line.size(), 80u);
-		EXPECT_LE(lines.size(), 14u);
+		EXPECT_LE(lines.size(), 18u);
+		// A synopsis with the options.
+		EXPECT_NE(r.out.find("\n       prog [--fit] [--plot] [--strict] "
+		    "[--maxin=N] [--maxout=N]\n"), std::string::npos);
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.exit_status, 0);
 	}
@@ -427,6 +442,7 @@ TEST(Cli, HelpComesFirstAndIsShort)
 static void
 set_columns(const char *columns)
 {
+	unsetenv("LINES");
 	if (columns == nullptr)
 		unsetenv("COLUMNS");
 	else
@@ -516,15 +532,18 @@ TEST(Cli, PlotFitsItsWidth)
 	set_columns(nullptr);
 }
 
-// A terminal's own width wins over COLUMNS.
+// A terminal's own width and height win over COLUMNS and LINES.
 TEST(Cli, PlotTakesTheTerminalsWidth)
 {
 	set_columns("60");
+	setenv("LINES", "24", 1);
 	const std::string piped = run_tool({"--plot", "2.2", "100", "300"}).out;
 	set_columns("200");
+	setenv("LINES", "99", 1);
 	tool_run r = run_tool({"--plot", "2.2", "100", "300"},
-	    stdout_to::terminal, 60);
+	    stdout_to::terminal, 60, 24);
 	set_columns(nullptr);
+	unsetenv("LINES");
 	std::string shown;
 	for (char c : r.out)
 		if (c != '\r')
@@ -548,8 +567,10 @@ TEST(Cli, FittedLineUpToTheLimits)
 }
 
 // The tables, the fit and the plot keep their large arrays in static
-// storage: they run on a 16 KiB stack, as the default line does. Not
-// under an emulator or with the sanitizers, which need more themselves.
+// storage: they run on a 32 KiB stack, environment and all (the default
+// line with glibc runs on 16 KiB; musl's printf takes more for a
+// number in %f). Not under an emulator or with the sanitizers, which need
+// more themselves.
 TEST(Cli, RunsOnASmallStack)
 {
 #ifdef TALVIK_SANITIZED
@@ -560,7 +581,7 @@ TEST(Cli, RunsOnASmallStack)
 	struct rlimit old;
 	ASSERT_EQ(getrlimit(RLIMIT_STACK, &old), 0);
 	struct rlimit small = old;
-	small.rlim_cur = 16 * 1024;
+	small.rlim_cur = 32 * 1024;
 	for (const std::vector<std::string> &args : {
 	    std::vector<std::string>{"2.2"}, {"--fit", "2.2"},
 	    {"--fit", "2.2", "0", "65535", "65535", "65535"},
@@ -606,6 +627,7 @@ TEST(Cli, FailedWriteIsReportedAndFails)
 		    "prog error: write failed: No space left on device\n"},
 		{{"abc"}, stdout_to::full_device,
 		    "prog warning: gamma \"abc\" read as 0\n"
+		    "prog error: gamma=0.000000 out of range [0.1;5]\n" + hint +
 		    "prog error: write failed: No space left on device\n"},
 		{{"2.2"}, stdout_to::closed,
 		    "prog error: write failed: Bad file descriptor\n"},
@@ -615,9 +637,14 @@ TEST(Cli, FailedWriteIsReportedAndFails)
 		{{"--version"}, stdout_to::full_device, no_space},
 		{{"--plot", "2.2"}, stdout_to::full_device, no_space},
 		{{"--fit", "2.2"}, stdout_to::full_device, no_space},
-		{{}, stdout_to::full_device, no_space},
-		{{"7", "-1"}, stdout_to::full_device, no_space},
-		{{"--bogus"}, stdout_to::full_device, no_space},
+		{{}, stdout_to::full_device, usage_line + hint + no_space},
+		{{"7", "-1"}, stdout_to::full_device,
+		    "prog error: shadow=-1 < 0\n" + hint + no_space},
+		{{"--bogus"}, stdout_to::full_device,
+		    "prog error: unknown option --bogus\n" + hint + no_space},
+		// Under --strict nothing goes to standard output.
+		{{"--strict", "7", "-1"}, stdout_to::full_device,
+		    "prog error: shadow=-1 < 0\n" + hint},
 	};
 	for (const auto &row : rows) {
 		SCOPED_TRACE(command_of(row.args));
@@ -641,6 +668,196 @@ TEST(Cli, ClosedPipe)
 	sigaction(SIGPIPE, &old, nullptr);
 	EXPECT_EQ(r.err, "prog error: write failed: Broken pipe\n");
 	EXPECT_EQ(r.exit_status, 255);
+}
+
+}  // namespace
+
+namespace {
+
+// --strict: a number not read as a whole, or an integer beyond 32 bits, is
+// refused where the numbers are read, after an unknown option and the
+// count, before the checks; every usage and error line goes to standard
+// error, and nothing to standard output.
+TEST(Cli, StrictRefusesWhatIsNotANumber)
+{
+	const struct {
+		std::vector<std::string> args;
+		std::string line;
+	} rows[] = {
+		{{"2,2"}, "prog error: gamma \"2,2\" is not a number\n"},
+		{{"2.2", "1e3"}, "prog error: shadow \"1e3\" is not a number\n"},
+		{{"2.2", "0", ""}, "prog error: highlight \"\" is not a number\n"},
+		{{"2.2", "0", "4095", "0x10"},
+		    "prog error: maxin \"0x10\" is not a number\n"},
+		{{"2.2", "0", "4095", "4095", ""},
+		    "prog error: maxout \"\" is not a number\n"},
+		{{"2.2", "0", "4095", "99999999999"},
+		    "prog error: maxin \"99999999999\" is out of range\n"},
+		{{"2.2", "-99999999999"},
+		    "prog error: shadow \"-99999999999\" is out of range\n"},
+		{{"2.2", "0", "4095", "4095", "8bit\n\"x\""},
+		    "prog error: maxout \"8bit\\012\\042x\\042\" is not a number\n"},
+		// In order: gamma first, the checks after.
+		{{"abc", "-1"}, "prog error: gamma \"abc\" is not a number\n"},
+		{{"2.2", "-1", "x"}, "prog error: highlight \"x\" is not a number\n"},
+		{{"7", "-1"}, "prog error: shadow=-1 < 0\n"},
+		// And an unknown option or the count before them.
+		{{"abc", "--bogus"}, "prog error: unknown option --bogus\n"},
+		{{"abc", "1", "2", "3", "4", "5"}, usage_line},
+		{{"--maxin=x", "2.2"}, "prog error: maxin \"x\" is not a number\n"},
+	};
+	for (const auto &[args, line] : rows) {
+		std::vector<std::string> strict = args;
+		strict.insert(strict.begin(), "--strict");
+		SCOPED_TRACE(command_of(strict));
+		const tool_run r = run_tool(strict);
+		EXPECT_EQ(r.out, "");
+		EXPECT_EQ(r.err, line + hint);
+		EXPECT_EQ(r.exit_status, 255);
+	}
+	// Whole numbers pass, white space around them too.
+	const tool_run r = run_tool({"--strict", " 2.2 ", "+0", "4095 ",
+	    "4095", "255"});
+	EXPECT_EQ(r.out, run_tool({"2.2", "0", "4095", "4095", "255"}).out);
+	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.exit_status, 0);
+}
+
+// Off a terminal a usage or error line is written to standard error too,
+// for a person running a script; not on a terminal, and not twice to one
+// file. The hint follows on standard error either way.
+TEST(Cli, ErrorLineEchoedOnlyOffATerminal)
+{
+	const std::string line = "prog error: shadow=-1 < 0\n";
+	tool_run r = run_tool({"7", "-1"});
+	EXPECT_EQ(r.out, line);
+	EXPECT_EQ(r.err, line + hint);
+	r = run_tool({"7", "-1"}, stdout_to::terminal);
+	EXPECT_EQ(r.out, "prog error: shadow=-1 < 0\r\n");
+	EXPECT_EQ(r.err, hint);
+	r = run_tool({"7", "-1"}, stdout_to::stderr_pipe);
+	EXPECT_EQ(r.err, line + hint);
+	EXPECT_EQ(r.exit_status, 255);
+	// Warnings and tables are not echoed.
+	r = run_tool({"2.2x"});
+	EXPECT_EQ(r.err, "prog warning: gamma \"2.2x\" read as 2.2\n");
+	EXPECT_EQ(r.exit_status, 0);
+}
+
+// --maxin and --maxout give the table's size; highlight follows maxin when
+// not given.
+TEST(Cli, MaxinAndMaxoutOptions)
+{
+	const struct {
+		std::vector<std::string> args, same;
+	} rows[] = {
+		{{"--maxin=4095", "--maxout=255", "2.2"},
+		    {"2.2", "0", "4095", "4095", "255"}},
+		{{"--maxin", "4095", "--maxout", "255", "1.8", "200"},
+		    {"1.8", "200", "4095", "4095", "255"}},
+		{{"--fit", "--maxin=4095", "--maxout=255", "1.8", "200"},
+		    {"--fit", "1.8", "200", "4095", "4095", "255"}},
+		// A highlight given stays.
+		{{"--maxin=4095", "1.8", "200", "3800"},
+		    {"1.8", "200", "3800", "4095"}},
+		{{"1.8", "200", "3800", "4095", "--maxout", "1023"},
+		    {"1.8", "200", "3800", "4095", "1023"}},
+		// Read as the others are.
+		{{"--maxin= 4095", "2.2"}, {"2.2", "0", "4095", "4095"}},
+		{{"--maxin", "-5", "2.2"}, {"2.2", "0", "-5", "-5"}},
+	};
+	for (const auto &[args, same] : rows) {
+		SCOPED_TRACE(command_of(args));
+		const tool_run a = run_tool(args), b = run_tool(same);
+		EXPECT_EQ(a.out, b.out);
+		EXPECT_EQ(a.exit_status, b.exit_status);
+	}
+	const cli_case errors[] = {
+		{{"2.2", "--maxin"}, "prog error: --maxin needs a number\n", 255},
+		{{"2.2", "--maxout"}, "prog error: --maxout needs a number\n", 255},
+		{{"--maxin=4095", "2.2", "0", "4095", "4095"},
+		    "prog error: maxin given twice\n", 255},
+		{{"--maxin=1", "--maxin", "2", "2.2"},
+		    "prog error: maxin given twice\n", 255},
+		{{"--maxout=1", "2.2", "0", "4095", "4095", "255"},
+		    "prog error: maxout given twice\n", 255},
+		{{"--maxin=x", "2.2"}, "prog error: shadow=0 >= highlight=0\n",
+		    255, "prog warning: maxin \"x\" read as 0\n"},
+		// Option names are matched whole.
+		{{"--maxins=4095", "2.2"},
+		    "prog error: unknown option --maxins=4095\n", 255},
+		{{"--max=4095", "2.2"}, "prog error: unknown option --max=4095\n",
+		    255},
+		// Before the count.
+		{{"--maxin"}, "prog error: --maxin needs a number\n", 255},
+	};
+	for (const cli_case &c : errors) {
+		SCOPED_TRACE(command_of(c.args));
+		const tool_run r = run_tool(c.args);
+		EXPECT_EQ(r.out, c.out);
+		EXPECT_EQ(r.err, err_of(c.err, c.out, c.status));
+		EXPECT_EQ(r.exit_status, c.status);
+	}
+}
+
+// Every message stays one line whatever the argument holds.
+TEST(Cli, UnknownOptionOnOneLine)
+{
+	const cli_case rows[] = {
+		{{"--x\ny"}, "prog error: unknown option --x\\012y\n", 255},
+		{{"--\x1b[2J"}, "prog error: unknown option --\\033[2J\n", 255},
+		{{"--a\\b"}, "prog error: unknown option --a\\134b\n", 255},
+	};
+	for (const cli_case &c : rows) {
+		const tool_run r = run_tool(c.args);
+		EXPECT_EQ(r.out, c.out);
+		EXPECT_EQ(r.exit_status, 255);
+	}
+}
+
+// The plot as high as the terminal or LINES, header and legend included,
+// the curve at most 100 rows; 20 rows where no height is known.
+TEST(Cli, PlotFitsItsHeight)
+{
+	auto lines_of = [](const std::string &out) {
+		size_t n = 0;
+		for (char ch : out)
+			n += ch == '\n';
+		return n;
+	};
+	set_columns("80");
+	for (const char *lines : {"30", "40", "0030"}) {
+		SCOPED_TRACE(lines);
+		setenv("LINES", lines, 1);
+		const tool_run r = run_tool({"--plot", "2.2"});
+		EXPECT_EQ(lines_of(r.out), (size_t)atoi(lines));
+		EXPECT_EQ(r.exit_status, 0);
+	}
+	// The terminal's height wins over LINES.
+	setenv("LINES", "50", 1);
+	tool_run r = run_tool({"--plot", "2.2"}, stdout_to::terminal, 80, 30);
+	EXPECT_EQ(lines_of(r.out), 30u);
+	// Not a number, 0, beyond 32 bits: as if unset; at most 100 rows.
+	for (const char *lines : {"", "x", "0", "-5", "30x",
+	    "99999999999999999999", "1000"}) {
+		SCOPED_TRACE(lines);
+		setenv("LINES", lines, 1);
+		r = run_tool({"--plot", "2.2"});
+		const size_t rows = strcmp(lines, "99999999999999999999") == 0 ||
+		    strcmp(lines, "1000") == 0 ? 100 : 20;
+		// The header, "output", the axis, its labels, "input index",
+		// the legend and the sentence: a line each here.
+		EXPECT_EQ(lines_of(r.out), rows + 7);
+	}
+	// Too few rows.
+	setenv("LINES", "11", 1);
+	r = run_tool({"--plot", "2.2"});
+	EXPECT_EQ(r.out, "prog error: --plot needs 12 rows, not 11\n");
+	EXPECT_EQ(r.exit_status, 255);
+	setenv("LINES", "12", 1);
+	r = run_tool({"--plot", "2.2"});
+	EXPECT_EQ(lines_of(r.out), 12u);
+	set_columns(nullptr);
 }
 
 }  // namespace

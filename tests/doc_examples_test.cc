@@ -112,9 +112,10 @@ words_of(const std::string &command)
 std::string
 as_documented(std::string text)
 {
-	for (const char *from : {"prog warning:", "prog error:", "Usage: prog "}) {
+	for (const char *from : {"prog warning:", "prog error:", "Usage: prog ",
+	    "Try 'prog "}) {
 		const std::string to = std::string(from).replace(
-		    from[0] == 'U' ? 7 : 0, 4, "talvik");
+		    from[0] == 'U' ? 7 : from[0] == 'T' ? 5 : 0, 4, "talvik");
 		for (size_t at; (at = text.find(from)) != std::string::npos;)
 			text.replace(at, strlen(from), to);
 	}
@@ -139,6 +140,10 @@ shown_by(const std::string &command)
 		    << "the test runs no shell: " << command;
 	words.erase(words.begin());
 	tool_run r = run_tool(words);
+	// Off a terminal a usage or error line is written to standard error
+	// too, where a person at a terminal sees it once, and the hint after.
+	if (r.exit_status == 255)
+		return as_documented(r.err);
 	std::string out = quiet ? "" : r.out;
 	if (!out.empty() && out.back() != '\n')
 		out += '\n';
@@ -160,6 +165,7 @@ check_examples(const char *file, const std::vector<example> &examples)
 TEST(Documentation, ExamplesPrintWhatTheyShow)
 {
 	unsetenv("COLUMNS");
+	unsetenv("LINES");
 	const std::string root = TALVIK_TESTS_DIR "/../";
 	const std::vector<example> readme =
 	    markdown_examples(read_lines(root + "README.md"));

@@ -50,7 +50,12 @@ is_one_rejection(const std::string &out)
 	    "|prog error: highlight=[0-9]+ > maxin=[0-9]+\n"
 	    "|prog error: gamma=-?([0-9]+\\.[0-9]{6}|inf|nan) out of range \\[0\\.1;5\\]\n"
 	    "|prog error: --fit needs a line longer than 131071 bytes; lower maxout or highlight-shadow\n"
-	    "|prog error: --fit follows at most 2097152 levels, not [0-9]+; lower maxout or highlight-shadow\n");
+	    "|prog error: --fit follows at most 2097152 levels, not [0-9]+; lower maxout or highlight-shadow\n"
+	    "|prog error: --max(in|out) needs a number\n"
+	    "|prog error: max(in|out) given twice\n"
+	    "|prog error: (gamma|shadow|highlight|maxin|maxout) "
+	    "\"([^\"\\\\\\x01-\\x1f\\x7f]|\\\\[0-3][0-7]{2})*\" "
+	    "is (not a number|out of range)\n");
 	return std::regex_match(out, lines);
 }
 
@@ -73,27 +78,57 @@ is_plot(const std::string &out)
 struct asked {
 	const char *unknown = nullptr;
 	bool help = false, version = false, plot = false, fit = false;
+	bool strict = false;
 };
 
 static asked
 options_of(int argc, char *argv[])
 {
 	asked a;
+	bool needs = false;
 	for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; i++) {
-		if (strncmp(argv[i], "--", 2) != 0)
+		const char *o = argv[i];
+		if (strncmp(o, "--", 2) != 0)
 			continue;
-		if (strcmp(argv[i], "--help") == 0)
+		if (strcmp(o, "--help") == 0)
 			a.help = true;
-		else if (strcmp(argv[i], "--version") == 0)
+		else if (strcmp(o, "--version") == 0)
 			a.version = true;
-		else if (strcmp(argv[i], "--plot") == 0)
+		else if (strcmp(o, "--plot") == 0)
 			a.plot = true;
-		else if (strcmp(argv[i], "--fit") == 0)
+		else if (strcmp(o, "--fit") == 0)
 			a.fit = true;
-		else if (a.unknown == nullptr)
-			a.unknown = argv[i];
+		else if (strcmp(o, "--strict") == 0)
+			a.strict = true;
+		else if (strcmp(o, "--maxin") == 0 || strcmp(o, "--maxout") == 0) {
+			if (i + 1 == argc)
+				needs = a.unknown == nullptr;
+			i++;
+		} else if (strncmp(o, "--maxin=", 8) == 0 ||
+		    strncmp(o, "--maxout=", 9) == 0)
+			continue;
+		else if (a.unknown == nullptr && !needs)
+			a.unknown = o;
 	}
 	return a;
+}
+
+// The unknown option's line: its control bytes and backslashes escaped.
+static std::string
+unknown_line(const char *option)
+{
+	std::string line = "prog error: unknown option ";
+	for (const char *c = option; *c != '\0'; c++) {
+		const unsigned char b = (unsigned char)*c;
+		if (b < 0x20 || b == 0x7f || b == '\\') {
+			char octal[8];
+			snprintf(octal, sizeof octal, "\\%03o", b);
+			line += octal;
+		} else {
+			line += *c;
+		}
+	}
+	return line + "\n";
 }
 
 // The levels the fit of these arguments would follow, read without the
@@ -147,7 +182,7 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	// asks whether it is a terminal, leads nowhere: plots are drawn 80
 	// columns wide.
 	static int quiet = dup2(open("/dev/null", O_WRONLY), 1) +
-	    unsetenv("COLUMNS");
+	    unsetenv("COLUMNS") + unsetenv("LINES");
 	(void)quiet;
 
 	std::vector<std::string> texts = argument_texts(data, size);
@@ -181,23 +216,44 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	fclose(stderr);
 	stdout = real_stdout;
 	stderr = real_stderr;
-	const std::string out(out_bytes, out_size), err(err_bytes, err_size);
+	std::string out(out_bytes, out_size);
+	const std::string err(err_bytes, err_size);
 	free(out_bytes);
 	free(err_bytes);
 
 	static unsigned inputs, fits;
 	const bool costly = inputs++ % text_period == 0;
+	// Standard error: the warnings, where the numbers are read leniently;
+	// after a usage or error line that line again (off a terminal) and
+	// the hint; under --strict the line is there alone, standard output
+	// empty.
+	const asked a = options_of(argc, argv.data());
+	static const std::string hint = "Try 'prog --help'.\n";
+	std::string warned = err;
+	if (status == 255) {
+		const std::string line = a.strict ? "" : out;
+		const std::string tail = a.strict ? hint : line + hint;
+		if (err.size() < tail.size() ||
+		    err.compare(err.size() - tail.size(), tail.size(), tail) != 0 ||
+		    (a.strict && !out.empty()))
+			fault("a usage or error line without its echo and hint", err);
+		warned = err.substr(0, err.size() - tail.size());
+		if (a.strict) {
+			// The line itself ends what is left.
+			const size_t start = warned.rfind('\n', warned.size() - 2);
+			out = warned.substr(start == std::string::npos ? 0 : start + 1);
+			warned.resize(warned.size() - out.size());
+		}
+	}
 	static const std::regex warnings(
 	    "(prog warning: (gamma|shadow|highlight|maxin|maxout) "
 	    "\"([^\"\\\\\\x01-\\x1f\\x7f]|\\\\[0-3][0-7]{2})*\" read as "
 	    "-?([0-9.e+-]+|inf|nan)\n)*");
-	if (costly && !std::regex_match(err, warnings))
+	if (costly && !std::regex_match(warned, warnings))
 		fault("standard error holds more than warnings", err);
 
-	const asked a = options_of(argc, argv.data());
 	if (a.unknown != nullptr) {
-		if (status != 255 || out != std::string("prog error: unknown option ") +
-		    a.unknown + "\n")
+		if (status != 255 || out != unknown_line(a.unknown))
 			fault("an unknown option not rejected by its own line", out);
 	} else if (a.help) {
 		if (status != 0 || out.rfind("Usage: prog gamma [", 0) != 0)
@@ -210,7 +266,7 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (out.empty() || out.back() != '\n' ||
 		    out.find('\n') != out.size() - 1 ||
 		    (costly && !is_one_rejection(out)) ||
-		    (!a.fit && out.find("--fit") != std::string::npos))
+		    (!a.fit && out.find("error: --fit") != std::string::npos))
 			fault("status 255 without exactly one usage or error line",
 			    out);
 	} else if (status == 0) {

@@ -56,7 +56,7 @@ launcher_words()
 static tool_run
 run_binary(const char *binary, bool launched,
     const std::vector<std::string> &args, stdout_to target,
-    int terminal_columns)
+    int terminal_columns, int terminal_rows)
 {
 	std::vector<std::string> words;
 	if (launched)
@@ -81,6 +81,9 @@ run_binary(const char *binary, bool launched,
 	case stdout_to::pipe:
 		posix_spawn_file_actions_adddup2(&fa, out[1], 1);
 		break;
+	case stdout_to::stderr_pipe:
+		posix_spawn_file_actions_adddup2(&fa, err[1], 1);
+		break;
 	case stdout_to::full_device:
 		posix_spawn_file_actions_addopen(&fa, 1, "/dev/full", O_WRONLY, 0);
 		break;
@@ -96,9 +99,9 @@ run_binary(const char *binary, bool launched,
 		terminal = posix_openpt(O_RDWR | O_NOCTTY);
 		check(terminal < 0 || grantpt(terminal) != 0 ||
 		    unlockpt(terminal) != 0, "pseudo-terminal");
-		if (terminal_columns > 0) {
+		if (terminal_columns > 0 || terminal_rows > 0) {
 			struct winsize ws = {};
-			ws.ws_row = 24;
+			ws.ws_row = (unsigned short)terminal_rows;
 			ws.ws_col = (unsigned short)terminal_columns;
 			check(ioctl(terminal, TIOCSWINSZ, &ws), "TIOCSWINSZ");
 		}
@@ -140,15 +143,15 @@ run_binary(const char *binary, bool launched,
 
 tool_run
 run_tool(const std::vector<std::string> &args, stdout_to target,
-    int terminal_columns)
+    int terminal_columns, int terminal_rows)
 {
 	const char *binary = getenv("TALVIK_BINARY");
 	return run_binary(binary != nullptr ? binary : TALVIK_PATH, true, args,
-	    target, terminal_columns);
+	    target, terminal_columns, terminal_rows);
 }
 
 tool_run
 run_built_tool(const std::vector<std::string> &args)
 {
-	return run_binary(TALVIK_PATH, false, args, stdout_to::pipe, 0);
+	return run_binary(TALVIK_PATH, false, args, stdout_to::pipe, 0, 0);
 }

@@ -5,7 +5,10 @@
 #include <vector>
 
 // Where the child's standard output goes.
-enum class stdout_to { pipe, full_device, closed, broken_pipe, terminal };
+enum class stdout_to {
+	pipe, full_device, closed, broken_pipe, terminal,
+	stderr_pipe,  // the same pipe as standard error, as ">log 2>&1"
+};
 
 struct tool_run {
 	std::string out;
@@ -21,9 +24,11 @@ struct tool_run {
 // of a command that runs it, such as an emulator for a foreign binary; the
 // launcher gets the binary and the arguments and must set argv[0] to "prog"
 // itself (qemu: -0 prog).
-// A terminal has terminal_columns columns when that is above 0.
+// A terminal has terminal_columns columns and terminal_rows rows when
+// those are above 0.
 tool_run run_tool(const std::vector<std::string> &args,
-    stdout_to target = stdout_to::pipe, int terminal_columns = 0);
+    stdout_to target = stdout_to::pipe, int terminal_columns = 0,
+    int terminal_rows = 24);
 
 // Runs the talvik of this build, whatever TALVIK_BINARY and
 // TALVIK_LAUNCHER say.

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "args.h"
+#include "output.h"
 #include "version.h"
 
 // What the absent arguments take. gamma has no default that a caller
@@ -17,31 +18,32 @@ static const curve_params default_params = {1.0, 0, 16383, 16383, 255};
 static const double gamma_min = 0.1;
 static const double gamma_max = 5;
 
-static void
-print_usage(const char *prog)
-{
-	printf("Usage: %s gamma [shadow [highlight [maxin [maxout]]]]\n", prog);
-}
+static const char usage_words[] =
+    " gamma [shadow [highlight [maxin [maxout]]]]";
 
 static void
 print_help(const char *prog)
 {
-	print_usage(prog);
+	printf("Usage: %s%s\n"
+	    "       %s [--fit] [--plot] [--strict] [--maxin=N] [--maxout=N]\n"
+	    "           gamma [shadow [highlight [maxin [maxout]]]]\n",
+	    prog, usage_words, prog);
 	printf("  gamma      curve exponent, %g to %g; above 1 lifts the mid-tones\n"
 	    "  shadow     input index where the curve leaves 0 (default %d)\n"
-	    "  highlight  input index where it reaches maxout (default %d)\n"
+	    "  highlight  input index where it reaches maxout (default maxin)\n"
 	    "  maxin      largest input index (default %d)\n"
 	    "  maxout     largest output value (default %d)\n"
 	    "  --fit      a line the front end reads into the curve, rounded\n"
 	    "  --plot     draw the curve and the front end's table instead\n"
+	    "  --strict   numbers read as a whole; messages to standard error\n"
+	    "  --maxin=N  maxin without counting positions; also --maxout=N\n"
 	    "  --help     print this help and exit\n"
 	    "  --version  print the version and exit\n"
 	    "  --         end the options; what follows is a number\n"
 	    "The manual, man talvik (in the sources, man ./tool/talvik.1), has the\n"
 	    "sampling rule, the output, the exit statuses and the caveats.\n",
 	    gamma_min, gamma_max, default_params.shadow,
-	    default_params.highlight, default_params.maxin,
-	    default_params.maxout);
+	    default_params.maxin, default_params.maxout);
 }
 
 // Only white space may follow a number that was read in full.
@@ -55,20 +57,6 @@ read_in_full(const char *s, const char *end)
 	return *end == '\0';
 }
 
-// The text exactly, on one line: what could break the line or the quotes
-// is written as an octal escape.
-static void
-print_text(const char *s)
-{
-	for (; *s != '\0'; s++) {
-		const unsigned char c = (unsigned char)*s;
-		if (c < 0x20 || c == 0x7f || c == '"' || c == '\\')
-			fprintf(stderr, "\\%03o", c);
-		else
-			fputc(c, stderr);
-	}
-}
-
 // Callers rely on this: numbers are read leniently, as far as they go,
 // and a text that is no number reads as 0. Only the person is told, on
 // standard error, where a text was not a number as a whole.
@@ -77,8 +65,19 @@ warn_misread(const char *prog, const char *name, const char *text,
     const char *value)
 {
 	fprintf(stderr, "%s warning: %s \"", prog, name);
-	print_text(text);
+	write_text(stderr, text, true);
 	fprintf(stderr, "\" read as %s\n", value);
+}
+
+// Under --strict: the argument named, its text, and why it is refused.
+static void
+refuse_number(const char *prog, const char *name, const char *text,
+    const char *why)
+{
+	char after[32], tail[32];
+	snprintf(after, sizeof after, " error: %s \"", name);
+	snprintf(tail, sizeof tail, "\" %s", why);
+	report(prog, true, "", after, text, true, tail);
 }
 
 // printf writes a NaN's sign with one C library and not with another;
@@ -90,9 +89,10 @@ nan_text(double v)
 }
 
 // The tool never selects a locale, so strtod here and %f in the error
-// line always take the full stop as the decimal separator.
+// line always take the full stop as the decimal separator. Under --strict
+// a text that is not a number as a whole is refused, and *ok cleared.
 static double
-to_gamma(const char *prog, const char *s)
+to_gamma(const char *prog, const char *s, bool strict, bool *ok)
 {
 	char *end;
 	double v = strtod(s, &end);
@@ -105,6 +105,11 @@ to_gamma(const char *prog, const char *s)
 		v = copysign(v, *sign == '-' ? -1.0 : 1.0);
 	}
 	if (!read_in_full(s, end)) {
+		if (strict) {
+			refuse_number(prog, "gamma", s, "is not a number");
+			*ok = false;
+			return v;
+		}
 		char value[32];
 		snprintf(value, sizeof value, "%g", v);
 		if (isnan(v))
@@ -117,15 +122,22 @@ to_gamma(const char *prog, const char *s)
 // Decimal only, and numerals beyond 32 bits saturate instead of wrapping:
 // strtol already saturates at the bounds of long.
 static int32_t
-to_int32(const char *prog, const char *name, const char *s)
+to_int32(const char *prog, const char *name, const char *s, bool strict,
+    bool *ok)
 {
 	char *end;
 	errno = 0;
 	const long v = strtol(s, &end, 10);
 	const int32_t n = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN
 	    : (int32_t)v;
+	const bool whole = read_in_full(s, end);
+	const bool in_range = n == v && errno != ERANGE;
 
-	if (!read_in_full(s, end) || n != v || errno == ERANGE) {
+	if (strict && (!whole || !in_range)) {
+		refuse_number(prog, name, s, whole ? "is out of range"
+		    : "is not a number");
+		*ok = false;
+	} else if (!whole || !in_range) {
 		char value[16];
 		snprintf(value, sizeof value, "%d", n);
 		warn_misread(prog, name, s, value);
@@ -136,7 +148,36 @@ to_int32(const char *prog, const char *name, const char *s)
 const char *
 invocation_name(int argc, char *const argv[])
 {
-	return argc > 0 ? argv[0] : "talvik";
+	// A recent Linux gives "" as the name of an empty argument vector.
+	return argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0]
+	    : "talvik";
+}
+
+// The numbers given by option, --maxin N or --maxin=N.
+struct option_number {
+	const char *name;   // "maxin"
+	const char *text;   // the number's text, or null where not given
+	int given;          // how often
+};
+
+// Whether a is the option of n, alone (its number follows) or with "=";
+// sets the text where it is with "=".
+static bool
+is_number_option(const char *a, option_number *n, bool *alone)
+{
+	const size_t length = strlen(n->name);
+	if (strncmp(a + 2, n->name, length) != 0)
+		return false;
+	if (a[2 + length] == '\0') {
+		*alone = true;
+		return true;
+	}
+	if (a[2 + length] != '=')
+		return false;
+	*alone = false;
+	n->text = a + 3 + length;
+	n->given++;
+	return true;
 }
 
 // Callers rely on this: the usage line and every error line go to
@@ -149,31 +190,59 @@ read_params(int argc, char *const argv[], curve_params *p,
 	const char *number[5];
 	int count = 0;
 	bool options = true, want_help = false, want_version = false;
+	const char *unknown = nullptr, *needs_number = nullptr;
+	option_number maxin = {"maxin", nullptr, 0};
+	option_number maxout = {"maxout", nullptr, 0};
 
 	*p = default_params;
-	*out = {false, false};
+	*out = {false, false, false};
+	*status = -1;
 	for (int i = 1; i < argc; i++) {
 		const char *a = argv[i];
+		bool alone;
 		// A single dash is a sign: "-5" is a number.
 		if (!options || strncmp(a, "--", 2) != 0) {
 			if (count < 5)
 				number[count] = a;
 			count++;
-		} else if (strcmp(a, "--") == 0)
+		} else if (strcmp(a, "--") == 0) {
 			options = false;
-		else if (strcmp(a, "--help") == 0)
+		} else if (strcmp(a, "--help") == 0) {
 			want_help = true;
-		else if (strcmp(a, "--version") == 0)
+		} else if (strcmp(a, "--version") == 0) {
 			want_version = true;
-		else if (strcmp(a, "--plot") == 0)
+		} else if (strcmp(a, "--plot") == 0) {
 			out->plot = true;
-		else if (strcmp(a, "--fit") == 0)
+		} else if (strcmp(a, "--fit") == 0) {
 			out->fit = true;
-		else {
-			printf("%s error: unknown option %s\n", prog, a);
-			*status = -1;
-			return false;
+		} else if (strcmp(a, "--strict") == 0) {
+			out->strict = true;
+		} else if (is_number_option(a, &maxin, &alone) ||
+		    is_number_option(a, &maxout, &alone)) {
+			if (!alone)
+				continue;
+			option_number *n = strncmp(a, "--maxin", 8) == 0 ? &maxin
+			    : &maxout;
+			if (i + 1 == argc) {
+				if (unknown == nullptr && needs_number == nullptr)
+					needs_number = a;
+			} else {
+				n->text = argv[++i];
+				n->given++;
+			}
+		} else if (unknown == nullptr && needs_number == nullptr) {
+			unknown = a;
 		}
+	}
+	// Reported once every option is known: --strict says where.
+	if (unknown != nullptr) {
+		report(prog, out->strict, "", " error: unknown option ", unknown);
+		return false;
+	}
+	if (needs_number != nullptr) {
+		report(prog, out->strict, "", " error: ", needs_number, false,
+		    " needs a number");
+		return false;
 	}
 	if (want_help) {
 		print_help(prog);
@@ -189,63 +258,73 @@ read_params(int argc, char *const argv[], curve_params *p,
 	// Callers rely on this: an empty vector, without even a name, takes
 	// every default instead of the usage line.
 	if (argc > 0 && (count == 0 || count > 5)) {
-		print_usage(prog);
-		*status = -1;
+		report(prog, out->strict, "Usage: ", usage_words);
 		return false;
 	}
+	const option_number *twice = maxin.given + (count > 3) > 1 ? &maxin
+	    : maxout.given + (count > 4) > 1 ? &maxout : nullptr;
+	if (twice != nullptr) {
+		report(prog, out->strict, "", " error: ", twice->name, false,
+		    " given twice");
+		return false;
+	}
+
+	bool ok = true;
 	if (count > 0)
-		p->gamma = to_gamma(prog, number[0]);
-	if (count > 1)
-		p->shadow = to_int32(prog, "shadow", number[1]);
-	if (count > 2)
-		p->highlight = to_int32(prog, "highlight", number[2]);
-	if (count > 3)
-		p->maxin = to_int32(prog, "maxin", number[3]);
-	if (count > 4)
-		p->maxout = to_int32(prog, "maxout", number[4]);
-	return true;
+		p->gamma = to_gamma(prog, number[0], out->strict, &ok);
+	if (count > 1 && ok)
+		p->shadow = to_int32(prog, "shadow", number[1], out->strict, &ok);
+	if (count > 2 && ok)
+		p->highlight = to_int32(prog, "highlight", number[2], out->strict,
+		    &ok);
+	if (count > 3 && ok)
+		p->maxin = to_int32(prog, "maxin", number[3], out->strict, &ok);
+	if (maxin.text != nullptr && ok) {
+		p->maxin = to_int32(prog, "maxin", maxin.text, out->strict, &ok);
+		// The table's size given, highlight follows it unless given.
+		if (count <= 2)
+			p->highlight = p->maxin;
+	}
+	if (count > 4 && ok)
+		p->maxout = to_int32(prog, "maxout", number[4], out->strict, &ok);
+	if (maxout.text != nullptr && ok)
+		p->maxout = to_int32(prog, "maxout", maxout.text, out->strict,
+		    &ok);
+	return ok;
 }
 
 // Callers rely on the order of the checks: the first that fails is the
 // one reported.
 bool
-check_params(const char *prog, const curve_params &p)
+check_params(const char *prog, const curve_params &p, bool strict)
 {
-	if (p.shadow < 0) {
-		printf("%s error: shadow=%d < 0\n", prog, p.shadow);
-		return false;
-	}
-	if (p.highlight < 0) {
-		printf("%s error: highlight=%d < 0\n", prog, p.highlight);
-		return false;
-	}
-	if (p.maxin < 0) {
-		printf("%s error: maxin=%d < 0\n", prog, p.maxin);
-		return false;
-	}
-	if (p.maxout < 0) {
-		printf("%s error: maxout=%d < 0\n", prog, p.maxout);
-		return false;
-	}
-	if (p.shadow >= p.highlight) {
-		printf("%s error: shadow=%d >= highlight=%d\n", prog, p.shadow,
+	// gamma in %f takes up to 309 digits before the point.
+	char line[400];
+
+	if (p.shadow < 0)
+		snprintf(line, sizeof line, " error: shadow=%d < 0", p.shadow);
+	else if (p.highlight < 0)
+		snprintf(line, sizeof line, " error: highlight=%d < 0",
 		    p.highlight);
-		return false;
-	}
-	if (p.highlight > p.maxin) {
-		printf("%s error: highlight=%d > maxin=%d\n", prog, p.highlight,
-		    p.maxin);
-		return false;
-	}
+	else if (p.maxin < 0)
+		snprintf(line, sizeof line, " error: maxin=%d < 0", p.maxin);
+	else if (p.maxout < 0)
+		snprintf(line, sizeof line, " error: maxout=%d < 0", p.maxout);
+	else if (p.shadow >= p.highlight)
+		snprintf(line, sizeof line, " error: shadow=%d >= highlight=%d",
+		    p.shadow, p.highlight);
+	else if (p.highlight > p.maxin)
+		snprintf(line, sizeof line, " error: highlight=%d > maxin=%d",
+		    p.highlight, p.maxin);
 	// NaN passes both comparisons, and the sampler cannot take it.
-	if (p.gamma < gamma_min || p.gamma > gamma_max || isnan(p.gamma)) {
-		if (isnan(p.gamma))
-			printf("%s error: gamma=%s out of range [%g;%g]\n", prog,
-			    nan_text(p.gamma), gamma_min, gamma_max);
-		else
-			printf("%s error: gamma=%f out of range [%g;%g]\n", prog,
-			    p.gamma, gamma_min, gamma_max);
-		return false;
-	}
-	return true;
+	else if (isnan(p.gamma))
+		snprintf(line, sizeof line, " error: gamma=%s out of range "
+		    "[%g;%g]", nan_text(p.gamma), gamma_min, gamma_max);
+	else if (p.gamma < gamma_min || p.gamma > gamma_max)
+		snprintf(line, sizeof line, " error: gamma=%f out of range "
+		    "[%g;%g]", p.gamma, gamma_min, gamma_max);
+	else
+		return true;
+	report(prog, strict, "", line);
+	return false;
 }

@@ -19,10 +19,11 @@ main(int argc, char *argv[])
 	curve_params p;
 	output_options want;
 	int status;
+	char line[128];
 
 	if (!read_params(argc, argv, &p, &want, &status))
 		return flush_output(prog, status);
-	if (!check_params(prog, p))
+	if (!check_params(prog, p, want.strict))
 		return flush_output(prog, -1);
 
 	if (!want.fit) {
@@ -32,14 +33,16 @@ main(int argc, char *argv[])
 		case fit_outcome::fitted:
 			break;
 		case fit_outcome::too_many_levels:
-			printf("%s error: --fit follows at most %lld levels, not "
-			    "%lld; lower maxout or highlight-shadow\n", prog,
+			snprintf(line, sizeof line, " error: --fit follows at most "
+			    "%lld levels, not %lld; lower maxout or highlight-shadow",
 			    (long long)fit_max_levels, (long long)fit_levels(p));
+			report(prog, want.strict, "", line);
 			return flush_output(prog, -1);
 		case fit_outcome::too_long:
-			printf("%s error: --fit needs a line longer than %d bytes; "
-			    "lower maxout or highlight-shadow\n", prog,
+			snprintf(line, sizeof line, " error: --fit needs a line "
+			    "longer than %d bytes; lower maxout or highlight-shadow",
 			    max_line_length);
+			report(prog, want.strict, "", line);
 			return flush_output(prog, -1);
 		}
 	}
@@ -49,11 +52,20 @@ main(int argc, char *argv[])
 	} else {
 		const int width = plot_width();
 		if (width < plot_min_width(p)) {
-			printf("%s error: --plot needs %d columns, not %d\n", prog,
-			    plot_min_width(p), width);
+			snprintf(line, sizeof line, " error: --plot needs %d columns,"
+			    " not %d", plot_min_width(p), width);
+			report(prog, want.strict, "", line);
 			return flush_output(prog, -1);
 		}
-		draw_plot(p, entries, want.fit, width);
+		const int rows = plot_rows();
+		const int grid = plot_grid_rows(p, entries, want.fit, width, rows);
+		if (grid < 0) {
+			snprintf(line, sizeof line, " error: --plot needs %d rows, "
+			    "not %d", -grid, rows);
+			report(prog, want.strict, "", line);
+			return flush_output(prog, -1);
+		}
+		draw_plot(p, entries, want.fit, width, grid);
 	}
 	return flush_output(prog, 0);
 }

@@ -16,7 +16,9 @@
 // how far apart they lie at worst.
 
 enum {
-	plot_rows = 20,
+	plot_default_rows = 20,  // grid rows where no height is known
+	plot_max_rows = 100,
+	plot_min_rows = 5,
 	plot_default_width = 80,
 	// The labels of shadow and highlight, ten digits each, never meet
 	// at this many columns, zoomed or not.
@@ -31,6 +33,7 @@ struct frame {
 	double last;
 	double maxout;
 	int columns;
+	int rows;
 	bool cut_left;
 	bool cut_right;
 };
@@ -103,17 +106,18 @@ column_of(const frame &f, double x)
 static int
 row_of(const frame &f, double v)
 {
-	return f.maxout > 0 ? (int)lround(v / f.maxout * (plot_rows - 1)) : 0;
+	return f.maxout > 0 ? (int)lround(v / f.maxout * (f.rows - 1)) : 0;
 }
 
 // Where the rising part would take less than half the columns, the axis
 // shows it with an eighth of its length to either side and cuts off a flat
 // stretch longer than half of it.
 static frame
-choose_frame(const curve_params &p, int columns)
+choose_frame(const curve_params &p, int columns, int rows)
 {
 	const double range = (double)p.highlight - p.shadow;
-	frame f = {0, (double)p.maxin, (double)p.maxout, columns, false, false};
+	frame f = {0, (double)p.maxin, (double)p.maxout, columns, rows, false,
+	    false};
 
 	if (2 * range >= p.maxin)
 		return f;
@@ -163,24 +167,114 @@ place(char *axis, int width, int at, const char *text)
 }
 
 // Prints the pieces in order, sep between two on a line, starting a new
-// line where the next would pass width.
-static void
+// line where the next would pass width, and returns how many lines that
+// took; with print false, only counts them.
+static int
 print_wrapped(const char *const piece[], int count, const char *sep,
-    int width)
+    int width, bool print = true)
 {
-	int used = 0;
+	const int sep_length = (int)strlen(sep);
+	int used = 0, lines = 1;
 
 	for (int i = 0; i < count; i++) {
 		const int len = (int)strlen(piece[i]);
-		if (used > 0 && used + (int)strlen(sep) + len > width) {
-			putchar('\n');
+		if (used > 0 && used + sep_length + len > width) {
+			if (print)
+				putchar('\n');
 			used = 0;
+			lines++;
 		}
-		if (used > 0)
-			used += printf("%s", sep);
-		used += printf("%s", piece[i]);
+		if (used > 0) {
+			if (print)
+				fputs(sep, stdout);
+			used += sep_length;
+		}
+		if (print)
+			fputs(piece[i], stdout);
+		used += len;
 	}
-	putchar('\n');
+	if (print)
+		putchar('\n');
+	return lines;
+}
+
+// What the plot says in words: the command, the legend, and how far the
+// front end's table lies from the curve. Pointers into its own storage.
+struct plot_words {
+	char header[80];
+	const char *header_word[8];
+	int header_words;
+	char after[64];
+	const char *legend[5];
+	int pieces;
+	char sentence[160];
+	const char *sentence_word[24];
+	int sentence_words;
+};
+
+static int
+split_words(char *text, const char *word[], int most)
+{
+	int count = 0;
+	for (char *w = strtok(text, " "); w != nullptr && count < most;
+	    w = strtok(nullptr, " "))
+		word[count++] = w;
+	return count;
+}
+
+static void
+choose_words(const curve_params &p, const entry_list &t, bool fitted,
+    const frame &f, plot_words *w)
+{
+	snprintf(w->header, sizeof w->header, "talvik %s%g %d %d %d %d",
+	    fitted ? "--fit " : "", p.gamma, p.shadow, p.highlight, p.maxin,
+	    p.maxout);
+	w->header_words = split_words(w->header, w->header_word, 8);
+
+	snprintf(w->after, sizeof w->after, "> flat at %d up to index %d",
+	    p.maxout, p.maxin);
+	w->legend[0] = "o entry of the line";
+	w->legend[1] = "# the front end's table";
+	w->legend[2] = ". exact curve";
+	w->pieces = 3;
+	if (f.cut_left)
+		w->legend[w->pieces++] = "< flat at 0 from index 0";
+	if (f.cut_right)
+		w->legend[w->pieces++] = w->after;
+
+	measure m = {&p, 0, 0, 0, -1};
+	read_table(t, p.maxin, measure_stretch, &m);
+	char up_to[48] = "";
+	if (m.measured_to < p.maxin)
+		snprintf(up_to, sizeof up_to, " up to index %lld",
+		    (long long)m.measured_to);
+	snprintf(w->sentence, sizeof w->sentence, "front end's table: at most "
+	    "%.2f levels off the curve%s, at index %lld", m.worst, up_to,
+	    (long long)m.at);
+	w->sentence_words = split_words(w->sentence, w->sentence_word, 24);
+}
+
+// The lines the plot takes besides its grid: the header, the "output"
+// label, the axis and its labels, "input index", the legend, the sentence.
+static int
+lines_besides_grid(const plot_words &w, int width)
+{
+	return print_wrapped(w.header_word, w.header_words, " ", width, false) +
+	    4 + print_wrapped(w.legend, w.pieces, "  ", width, false) +
+	    print_wrapped(w.sentence_word, w.sentence_words, " ", width, false);
+}
+
+// The number in the environment variable name, where it holds nothing but
+// digits and is above 0 (beyond INT_MAX taken as that), else 0.
+static int
+number_in(const char *name)
+{
+	const char *text = getenv(name);
+	if (text == nullptr || *text == '\0' ||
+	    strspn(text, "0123456789") != strlen(text))
+		return 0;
+	const long n = strtol(text, nullptr, 10);
+	return n > INT_MAX ? INT_MAX : (int)n;
 }
 
 int
@@ -190,14 +284,18 @@ plot_width()
 
 	if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
 		return ws.ws_col;
-	const char *columns = getenv("COLUMNS");
-	if (columns != nullptr && *columns != '\0' &&
-	    strspn(columns, "0123456789") == strlen(columns)) {
-		const long n = strtol(columns, nullptr, 10);
-		if (n > 0)
-			return n > INT_MAX ? INT_MAX : (int)n;
-	}
-	return plot_default_width;
+	const int columns = number_in("COLUMNS");
+	return columns > 0 ? columns : plot_default_width;
+}
+
+int
+plot_rows()
+{
+	struct winsize ws;
+
+	if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0)
+		return ws.ws_row;
+	return number_in("LINES");
 }
 
 // The top value's label, and its width.
@@ -215,17 +313,41 @@ plot_min_width(const curve_params &p)
 	return top_label(p, top) + 2 + plot_min_columns;
 }
 
-void
-draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width)
+static int
+columns_for(const curve_params &p, int width)
 {
-	static char grid[plot_rows][plot_max_columns];  // not on a small stack
+	char top[16];
+	const int columns = width - top_label(p, top) - 2;
+	return columns < plot_max_columns ? columns : plot_max_columns;
+}
+
+int
+plot_grid_rows(const curve_params &p, const entry_list &t, bool fitted,
+    int width, int rows)
+{
+	if (rows == 0)
+		return plot_default_rows;
+	plot_words w;
+	choose_words(p, t, fitted, choose_frame(p, columns_for(p, width), 1),
+	    &w);
+	const int besides = lines_besides_grid(w, width);
+	if (rows - besides < plot_min_rows)
+		return -(besides + plot_min_rows);
+	return rows - besides < plot_max_rows ? rows - besides : plot_max_rows;
+}
+
+void
+draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width,
+    int rows)
+{
+	// Not on a small stack.
+	static char grid[plot_max_rows][plot_max_columns];
 	char top[16], number[16];
 
 	const int label_width = top_label(p, top);
 	assert(width >= plot_min_width(p));
-	const int columns = width - label_width - 2 < plot_max_columns
-	    ? width - label_width - 2 : plot_max_columns;
-	const frame f = choose_frame(p, columns);
+	assert(rows >= plot_min_rows && rows <= plot_max_rows);
+	const frame f = choose_frame(p, columns_for(p, width), rows);
 
 	memset(grid, ' ', sizeof grid);
 	stroke(grid, f, '.', [&](double x) { return exact_value(p, x); });
@@ -238,22 +360,16 @@ draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width)
 			grid[row_of(f, t.entry[i].value)][c] = 'o';
 	}
 
-	char header[80];
-	snprintf(header, sizeof header, "talvik %s%g %d %d %d %d",
-	    fitted ? "--fit " : "", p.gamma, p.shadow, p.highlight, p.maxin,
-	    p.maxout);
-	const char *header_words[8];
-	int words = 0;
-	for (char *w = strtok(header, " "); w != nullptr; w = strtok(nullptr, " "))
-		header_words[words++] = w;
-	print_wrapped(header_words, words, " ", width);
+	plot_words w;
+	choose_words(p, t, fitted, f, &w);
+	print_wrapped(w.header_word, w.header_words, " ", width);
 
 	printf("%*s\n", label_width + 6, "output");
-	for (int r = plot_rows - 1; r >= 0; r--) {
+	for (int r = f.rows - 1; r >= 0; r--) {
 		int end = f.columns;
 		while (end > 0 && grid[r][end - 1] == ' ')
 			end--;
-		const char *label = r == plot_rows - 1 ? top : r == 0 ? "0" : "";
+		const char *label = r == f.rows - 1 ? top : r == 0 ? "0" : "";
 		printf("%*s |%.*s\n", label_width, label, end, grid[r]);
 	}
 
@@ -281,31 +397,6 @@ draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width)
 	printf("%*s  %.*s\n", label_width, "", end, labels);
 	printf("%*s\n", label_width + 2 + f.columns, "input index");
 
-	char after[64];
-	snprintf(after, sizeof after, "> flat at %d up to index %d", p.maxout,
-	    p.maxin);
-	const char *legend[5] = {"o entry of the line",
-	    "# the front end's table", ". exact curve"};
-	int pieces = 3;
-	if (f.cut_left)
-		legend[pieces++] = "< flat at 0 from index 0";
-	if (f.cut_right)
-		legend[pieces++] = after;
-	print_wrapped(legend, pieces, "  ", width);
-
-	measure m = {&p, 0, 0, 0, -1};
-	read_table(t, p.maxin, measure_stretch, &m);
-	char sentence[160], up_to[48] = "";
-	if (m.measured_to < p.maxin)
-		snprintf(up_to, sizeof up_to, " up to index %lld",
-		    (long long)m.measured_to);
-	snprintf(sentence, sizeof sentence, "front end's table: at most %.2f "
-	    "levels off the curve%s, at index %lld", m.worst, up_to,
-	    (long long)m.at);
-	const char *sentence_words[24];
-	int count = 0;
-	for (char *w = strtok(sentence, " "); w != nullptr && count < 24;
-	    w = strtok(nullptr, " "))
-		sentence_words[count++] = w;
-	print_wrapped(sentence_words, count, " ", width);
+	print_wrapped(w.legend, w.pieces, "  ", width);
+	print_wrapped(w.sentence_word, w.sentence_words, " ", width);
 }
