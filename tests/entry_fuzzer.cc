@@ -77,6 +77,7 @@ is_plot(const std::string &out)
 // What the options ask for, read as a user would from the argument vector.
 struct asked {
 	const char *unknown = nullptr;
+	const char *needs = nullptr;  // an option without its number
 	bool help = false, version = false, plot = false, fit = false;
 	bool strict = false;
 };
@@ -85,7 +86,6 @@ static asked
 options_of(int argc, char *argv[])
 {
 	asked a;
-	bool needs = false;
 	for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; i++) {
 		const char *o = argv[i];
 		if (strncmp(o, "--", 2) != 0)
@@ -101,13 +101,13 @@ options_of(int argc, char *argv[])
 		else if (strcmp(o, "--strict") == 0)
 			a.strict = true;
 		else if (strcmp(o, "--maxin") == 0 || strcmp(o, "--maxout") == 0) {
-			if (i + 1 == argc)
-				needs = a.unknown == nullptr;
+			if (i + 1 == argc && a.unknown == nullptr)
+				a.needs = o;
 			i++;
 		} else if (strncmp(o, "--maxin=", 8) == 0 ||
 		    strncmp(o, "--maxout=", 9) == 0)
 			continue;
-		else if (a.unknown == nullptr && !needs)
+		else if (a.unknown == nullptr && a.needs == nullptr)
 			a.unknown = o;
 	}
 	return a;
@@ -255,6 +255,10 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (a.unknown != nullptr) {
 		if (status != 255 || out != unknown_line(a.unknown))
 			fault("an unknown option not rejected by its own line", out);
+	} else if (a.needs != nullptr) {
+		if (status != 255 || out != std::string("prog error: ") + a.needs +
+		    " needs a number\n")
+			fault("an option without its number not rejected", out);
 	} else if (a.help) {
 		if (status != 0 || out.rfind("Usage: prog gamma [", 0) != 0)
 			fault("--help without the usage line first", out);
@@ -266,7 +270,7 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (out.empty() || out.back() != '\n' ||
 		    out.find('\n') != out.size() - 1 ||
 		    (costly && !is_one_rejection(out)) ||
-		    (!a.fit && out.find("error: --fit") != std::string::npos))
+		    (!a.fit && out.rfind("prog error: --fit", 0) == 0))
 			fault("status 255 without exactly one usage or error line",
 			    out);
 	} else if (status == 0) {
