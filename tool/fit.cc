@@ -22,11 +22,20 @@
 // run, read as the exact line through the vertex, asks for a slope at least
 // (level - va) / (start - a) and below (level + 1 - va) / (end - a): the
 // slopes that pass every run so far form a window, and an ending at a
-// later run's start is allowed when its own slope lies in the window. The
-// front end's running sum strays from the exact line by its roundings,
-// most where the line passes exactly through an integer, so a chord the
-// window allows is taken only once its running sum has been followed
-// exactly (reader.h) over every run it crosses.
+// later run's start is allowed when its own slope lies in the window.
+//
+// The front end's running sum strays from the exact line by its roundings,
+// which matters where the line meets an integer or the chord is long. A
+// chord the window allows is taken: at once where its line clears every
+// edge and it is too short to stray that far; by its slope where its
+// running sum stays in one binade, for then it is itself a straight line
+// of a slope d 2^e, judged against the window exactly; else after its
+// running sum has been followed run by run (reader.h).
+//
+// The steps: find_runs finds the runs ahead as the scans ask for them (one
+// pow per run, or a power series between pows); next_vertex_run scans
+// the window from a vertex and keeps the chords it allows; chord_holds
+// judges them, the farthest first; fit_gamma_table writes the vertices.
 
 namespace {
 
@@ -265,8 +274,11 @@ find_runs(const curve &c, runs *r, int want)
 			// nearly each starts a run.
 			next_start = -1;
 			start = p + 1;
-			while ((next = level_near(c, &r->by_index, start)) <= level)
+			// Ends by range at the latest, where the level is maxout.
+			while ((next = level_near(c, &r->by_index, start)) <= level) {
 				start++;
+				assert(start <= c.range);
+			}
 		} else {
 			if (next_start < 0) {
 				next_level = level + 1;
@@ -275,8 +287,10 @@ find_runs(const curve &c, runs *r, int want)
 			start = next_start > p ? next_start : p + 1;
 			next = next_level;
 			// Levels whose start falls on this one or before it are
-			// passed over: the run takes the highest.
+			// passed over: the run takes the highest. Ends by maxout
+			// at the latest.
 			for (;;) {
+				assert(next <= c.maxout);
 				if (next == c.maxout) {
 					next_start = -1;
 					break;
