@@ -327,6 +327,8 @@ const numeral_form same_as[] = {
 	    "prog warning: shadow \"\xe2\x88\x92" "5\" read as 0\n"},
 	{{"1", "8bit\n\"x\""}, {"1", "8"},
 	    "prog warning: shadow \"8bit\\012\\042x\\042\" read as 8\n"},
+	{{"1", "8\\\x7f\x1b\t"}, {"1", "8"},
+	    "prog warning: shadow \"8\\134\\177\\033\\011\" read as 8\n"},
 	{{"1", "0", "100", "100", "abc"}, {"1", "0", "100", "100", "0"},
 	    "prog warning: maxout \"abc\" read as 0\n"},
 	{{"5%", "1", "2", "3", "1e6"}, {"5", "1", "2", "3", "1"},
@@ -849,6 +851,10 @@ TEST(Cli, PlotFitsItsHeight)
 		// the legend and the sentence: a line each here.
 		EXPECT_EQ(lines_of(r.out), rows + 7);
 	}
+	// A terminal that reports 0 by 0 leaves it to COLUMNS and LINES.
+	setenv("LINES", "30", 1);
+	r = run_tool({"--plot", "2.2"}, stdout_to::terminal, 0, 0);
+	EXPECT_EQ(lines_of(r.out), 30u);
 	// Too few rows.
 	setenv("LINES", "11", 1);
 	r = run_tool({"--plot", "2.2"});

@@ -4,7 +4,6 @@
 
 #include "extended.h"
 #include "fit.h"
-#include "gamma_table.h"
 #include "reader.h"
 
 // The rising piece of the curve, with x counted from shadow:
