@@ -391,11 +391,10 @@ struct fraction {
 	int64_t den;
 };
 
-// A chord the window allows: its run, the window then, and whether its
-// slope lay strictly inside.
+// A chord the window allows and that is not sure to hold: its run and the
+// window then.
 struct allowed_chord {
 	int32_t run;
-	bool inside;
 	uint32_t low_num, low_den, high_num, high_den;  // each below 2^32
 };
 
@@ -414,6 +413,15 @@ bool
 too_short_to_stray(int64_t length, int64_t vb)
 {
 	return (double)length * (double)length * ((double)vb + 1) < 0x1p51;
+}
+
+// A chord whose exact line clears every edge of the window (over_low and
+// under_high above 0) and that is too short to stray that far.
+inline bool
+surely_holds(int64_t over_low, int64_t under_high, int64_t length,
+    int32_t vb)
+{
+	return over_low > 0 && under_high > 0 && too_short_to_stray(length, vb);
 }
 
 // a * b as a 128-bit value, in 32-bit halves: not every machine has a
@@ -457,17 +465,15 @@ struct miss {
 };
 
 // Whether the chord from (a, va) to the start of run j keeps every level
-// between: a straight running sum by its slope against the window, a
-// short one well inside the window at once, else run by run, unless a miss
-// of the same slope rules it out, while the budget allows.
+// between: a straight running sum by its slope against the window, else
+// run by run, unless a miss of the same slope rules it out, while the
+// budget allows.
 bool
 chord_holds(const curve &c, const runs &r, int64_t a, int32_t va, int i,
     const allowed_chord &k, miss *missed, int *followed, int64_t *runs_left)
 {
 	const int32_t vb = r.level[k.run];
 	const int64_t length = r.start[k.run] - a;
-	if (k.inside && too_short_to_stray(length, vb))
-		return true;
 	uint64_t d;
 	int e;
 	if (running_sum_is_straight(va, vb, length, &d, &e) && e < 0 && e > -64)
@@ -554,11 +560,14 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i,
 				if (over_low >= 0 && under_high >= 0 && (over_low > 0 ||
 				    edge_holds(va, low, true, &low_holds)) &&
 				    (under_high > 0 ||
-				    edge_holds(va, high, false, &high_holds)))
-					allowed[count++ % allowed_kept] = {j,
-					    over_low > 0 && under_high > 0,
-					    (uint32_t)low.num, (uint32_t)low.den,
-					    (uint32_t)high.num, (uint32_t)high.den};
+				    edge_holds(va, high, false, &high_holds))) {
+					if (surely_holds(over_low, under_high, den, level[j]))
+						holds_surely = j;
+					else
+						allowed[count++ % allowed_kept] = {j,
+						    (uint32_t)low.num, (uint32_t)low.den,
+						    (uint32_t)high.num, (uint32_t)high.den};
+				}
 				j++;
 				break;
 			}
@@ -567,42 +576,48 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i,
 		int stop_at = give_up;
 		if (give_up < stop)
 			stop = give_up;
+		// The edges' comparisons in the runs' own indices and levels:
+		// (L - va) ld - ln (p - a) is L ld - p ln - low_at, and likewise
+		// for high, so that a step needs neither a nor va. Each product
+		// lies below 2^62, each sum of three within 2^63.
+		int64_t low_at = va * low.den - a * low.num;
+		int64_t high_at = a * high.num - va * high.den;
 		for (; j <= stop; j++) {
-			const int64_t num = level[j] - va, den = start[j] - a;
-			const int64_t over_low = num * low.den - low.num * den;
+			const int64_t lj = level[j], pj = start[j];
+			const int64_t over_low = lj * low.den - pj * low.num - low_at;
 			bool narrower = false;
 			if (over_low >= 0) {
-				const int64_t under_high = high.num * den -
-				    num * high.den;
+				const int64_t num = lj - va, den = pj - a;
+				const int64_t under_high = pj * high.num - lj * high.den -
+				    high_at;
 				if (under_high >= 0 && (over_low > 0 ||
 				    edge_holds(va, low, true, &low_holds)) &&
 				    (under_high > 0 ||
 				    edge_holds(va, high, false, &high_holds))) {
-					// Well inside and short, it holds: only the
-					// farthest such is kept.
-					if (over_low > 0 && under_high > 0 &&
-					    too_short_to_stray(den, level[j]))
+					// Only the farthest that surely holds is kept.
+					if (surely_holds(over_low, under_high, den,
+					    level[j]))
 						holds_surely = j;
 					else
 						allowed[count++ % allowed_kept] = {j,
-						    false, (uint32_t)low.num,
-						    (uint32_t)low.den, (uint32_t)high.num,
-						    (uint32_t)high.den};
+						    (uint32_t)low.num, (uint32_t)low.den,
+						    (uint32_t)high.num, (uint32_t)high.den};
 					stop_at = 17 * j - 16 * i + scan_slack;
 					if (stop_at < stop)
 						stop = stop_at;
 				}
 				if (over_low > 0) {
 					low = {num, den};
+					low_at = va * low.den - a * low.num;
 					low_holds = unknown;
 					narrower = true;
 				}
 			}
 			// Run j between the vertices: low above rose with its start.
-			const int64_t end_num = num + 1;
-			const int64_t end_den = start[j + 1] - 1 - a;
-			if (end_num * high.den < high.num * end_den) {
-				high = {end_num, end_den};
+			const int64_t qj = start[j + 1] - 1;
+			if ((lj + 1) * high.den - qj * high.num + high_at < 0) {
+				high = {lj + 1 - va, qj - a};
+				high_at = a * high.num - va * high.den;
 				high_holds = unknown;
 				narrower = true;
 			}
@@ -612,7 +627,7 @@ next_vertex_run(const curve &c, runs *r, int64_t a, int32_t va, int i,
 			// sum stays in va's binade and so is straight: its slope
 			// would have to reach low and stay below high.
 			const int64_t width = high.num * low.den - low.num * high.den;
-			if (width < 0 || (width == 0 && level[j] + 1 < binade_top)) {
+			if (width < 0 || (width == 0 && lj + 1 < binade_top)) {
 				j++;
 				goto scanned;
 			}

@@ -61,7 +61,7 @@ sample_gamma_table(const curve_params &p, entry_list *t)
 	}
 
 	// The point where the curve reaches its top is always written, so that
-	// a reader interpolating between entries draws the right curve. Callers
+	// the front end's table reaches the top where the curve does. Callers
 	// rely on the closing entry even where it repeats the one before.
 	add_entry(t, p.highlight, p.maxout);
 	add_entry(t, p.maxin, p.maxout);

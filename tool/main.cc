@@ -58,14 +58,13 @@ main(int argc, char *argv[])
 			return flush_output(prog, -1);
 		}
 		const int rows = plot_rows();
-		const int grid = plot_grid_rows(p, entries, want.fit, width, rows);
-		if (grid < 0) {
+		const int needed = draw_plot(p, entries, want.fit, width, rows);
+		if (needed > 0) {
 			snprintf(line, sizeof line, " error: --plot needs %d rows, "
-			    "not %d", -grid, rows);
+			    "not %d", needed, rows);
 			report(prog, want.strict, "", line);
 			return flush_output(prog, -1);
 		}
-		draw_plot(p, entries, want.fit, width, grid);
 	}
 	return flush_output(prog, 0);
 }

@@ -322,21 +322,6 @@ columns_for(const curve_params &p, int width)
 }
 
 int
-plot_grid_rows(const curve_params &p, const entry_list &t, bool fitted,
-    int width, int rows)
-{
-	if (rows == 0)
-		return plot_default_rows;
-	plot_words w;
-	choose_words(p, t, fitted, choose_frame(p, columns_for(p, width), 1),
-	    &w);
-	const int besides = lines_besides_grid(w, width);
-	if (rows - besides < plot_min_rows)
-		return -(besides + plot_min_rows);
-	return rows - besides < plot_max_rows ? rows - besides : plot_max_rows;
-}
-
-void
 draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width,
     int rows)
 {
@@ -346,8 +331,16 @@ draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width,
 
 	const int label_width = top_label(p, top);
 	assert(width >= plot_min_width(p));
-	assert(rows >= plot_min_rows && rows <= plot_max_rows);
-	const frame f = choose_frame(p, columns_for(p, width), rows);
+	frame f = choose_frame(p, columns_for(p, width), plot_default_rows);
+	plot_words w;
+	choose_words(p, t, fitted, f, &w);
+	if (rows > 0) {
+		const int besides = lines_besides_grid(w, width);
+		if (rows - besides < plot_min_rows)
+			return besides + plot_min_rows;
+		f.rows = rows - besides < plot_max_rows ? rows - besides
+		    : plot_max_rows;
+	}
 
 	memset(grid, ' ', sizeof grid);
 	stroke(grid, f, '.', [&](double x) { return exact_value(p, x); });
@@ -360,8 +353,6 @@ draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width,
 			grid[row_of(f, t.entry[i].value)][c] = 'o';
 	}
 
-	plot_words w;
-	choose_words(p, t, fitted, f, &w);
 	print_wrapped(w.header_word, w.header_words, " ", width);
 
 	printf("%*s\n", label_width + 6, "output");
@@ -399,4 +390,5 @@ draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width,
 
 	print_wrapped(w.legend, w.pieces, "  ", width);
 	print_wrapped(w.sentence_word, w.sentence_words, " ", width);
+	return 0;
 }

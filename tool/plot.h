@@ -15,17 +15,13 @@ int plot_min_width(const curve_params &p);
 // LINES when that holds a number, else 0 for none known.
 int plot_rows();
 
-// The rows of the grid in a plot of rows lines, the whole plot included;
-// 20 where rows is 0, at most 100; where rows is too few, minus the rows
-// the plot needs.
-int plot_grid_rows(const curve_params &p, const entry_list &t, bool fitted,
-    int width, int rows);
-
 // Draws the exact curve, the front end's table of the entries and the
-// entries themselves, width columns wide (at least plot_min_width) with a
-// grid of grid_rows rows; fitted names --fit in the header; then says how
-// far the table lies from the curve at worst.
-void draw_plot(const curve_params &p, const entry_list &t, bool fitted,
-    int width, int grid_rows);
+// entries themselves, width columns wide (at least plot_min_width) and
+// rows lines high, the whole plot included, the curve taking at most 100
+// of them (rows 0: 20); fitted names --fit in the header; then says how far
+// the table lies from the curve at worst. Returns 0, or, drawing nothing,
+// the rows the plot needs where rows is fewer.
+int draw_plot(const curve_params &p, const entry_list &t, bool fitted,
+    int width, int rows);
 
 #endif

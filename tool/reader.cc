@@ -18,6 +18,20 @@ from_integer(uint64_t v)
 	return {v << shift, -shift};
 }
 
+// m * 2^e, rounded up by one unit in the last place where up says so; a
+// carry into 2^53 moves to the next binade.
+static binary64
+rounded(uint64_t m, int e, bool up)
+{
+	if (up)
+		m++;
+	if (m == two53) {
+		m = two52;
+		e++;
+	}
+	return {m, e};
+}
+
 // Long division until 53 bits and a guard bit, the remainder as sticky
 // bit.
 binary64
@@ -38,14 +52,7 @@ divide_exactly(uint64_t n, uint64_t d)
 	}
 	const bool guard = q & 1;
 	q >>= 1;
-	e++;
-	if (guard && (r != 0 || (q & 1)))
-		q++;
-	if (q == two53) {
-		q = two52;
-		e++;
-	}
-	return {q, e};
+	return rounded(q, e + 1, guard && (r != 0 || (q & 1)));
 }
 
 // a + b rounded to nearest, ties to even; b > 0. Three bits beyond the
@@ -77,14 +84,7 @@ add(binary64 a, binary64 b)
 	}
 	const uint64_t low = s & 7;
 	s >>= 3;
-	e += 3;
-	if (low > 4 || (low == 4 && (s & 1)))
-		s++;
-	if (s == two53) {
-		s = two52;
-		e++;
-	}
-	return {s, e};
+	return rounded(s, e + 3, low > 4 || (low == 4 && (s & 1)));
 }
 
 static int64_t
