@@ -165,19 +165,22 @@ const cli_case cases[] = {
 	    "[3533]192-[3539]193-[3545]194-[3570]198-[3609]204-[3649]210-"
 	    "[3656]211-[3663]212-[3670]213-[3677]214-[3684]215-[3691]216-"
 	    "[3698]217-[3705]218-[3712]219-[3741]223-[3778]228-[3801]231-"
-	    "[3824]234-[3920]246-[3945]249-[3996]255-[4000]255-[4095]255", 0},
-	{{"--fit", "0.1", "0", "100", "100"}, "[0]0-[54]1-[60]2-[66]4-[67]5-"
-	    "[71]8-[72]10-[76]16-[77]19-[80]27-[83]40-[86]56-[88]71-[91]99-"
-	    "[93]123-[94]137-[96]170-[97]188-[98]208-[100]255", 0},
+	    "[3824]234-[3920]246-[3945]249-[3996]255-[4095]255", 0},
+	// A vertex inside a run ([56]1, where the run of 1 starts at 54)
+	// lets the next chord rise late.
+	{{"--fit", "0.1", "0", "100", "100"}, "[0]0-[54]1-[56]1-[66]4-[67]5-"
+	    "[69]6-[76]16-[77]19-[80]27-[83]40-[86]56-[88]71-[91]99-[93]123-"
+	    "[94]137-[96]170-[97]188-[98]208-[100]255", 0},
 	// Truncated, a straight line from the bottom of a level misses half
 	// of every other level: a straight curve needs entries too.
 	{{"--fit", "1"}, "[0]0-[33]1-[225]4-[2859]45-[8320]130-[13781]215-"
 	    "[16351]255-[16383]255", 0},
 	// A flat curve needs only its ends.
-	{{"1", "0", "100", "200", "0", "--fit"}, "[0]0-[100]0-[200]0", 0},
+	{{"1", "0", "100", "200", "0", "--fit"}, "[0]0-[200]0", 0},
 	{{"--fit", "5", "0", "1", "1"}, "[0]0-[1]255", 0},
-	// The longest line that passes as one argument, and one byte more.
-	{{"--fit", "2.2", "0", "541271", "10000000", "541271"},
+	// One byte more than the longest line that passes as one argument
+	// (below): one more index of seven digits.
+	{{"--fit", "2.2", "691146", "1191146", "1191146", "365000"},
 	    "prog error: --fit needs a line longer than 131071 bytes; lower "
 	    "maxout or highlight-shadow\n", 255},
 	// More levels than the fit follows, refused before fitting, with
@@ -555,12 +558,13 @@ TEST(Cli, PlotTakesTheTerminalsWidth)
 }
 
 // The longest fitted line still passes as one argument on Linux: this one
-// is 131071 bytes long, and with a maxin of one digit more it is refused
-// (above). Just at the level bound the fit is made.
+// is 131071 bytes long, and with shadow one higher, which gives one more
+// index seven digits and the same line otherwise, it is refused (above). Just at the level bound the
+// fit is made.
 TEST(Cli, FittedLineUpToTheLimits)
 {
-	tool_run r = run_tool({"--fit", "2.2", "0", "541271", "1000000",
-	    "541271"});
+	tool_run r = run_tool({"--fit", "2.2", "691145", "1191145", "1191145",
+	    "365000"});
 	EXPECT_EQ(r.exit_status, 0);
 	EXPECT_EQ(r.out.size(), 131071u);
 	EXPECT_EQ(r.out.find('\n'), std::string::npos);

@@ -143,19 +143,9 @@ fit_line_fault(const curve_params &p, std::string_view line,
 	std::vector<table_point> e;
 	if (!parse_table_line(line, &e))
 		return "not a sequence of [index]value entries";
-	const size_t head = p.shadow > 0 ? 2 : 1;
-	const size_t tail = p.maxin > p.highlight ? 2 : 1;
-	if (e.size() < head + tail)
-		return "too few entries";
-	if (e[0].index != 0 || e[0].value != 0)
+	if (e.empty() || e[0].index != 0 || e[0].value != 0)
 		return "does not start with [0]0";
-	if (p.shadow > 0 && (e[1].index != p.shadow || e[1].value != 0))
-		return "no [shadow]0 after [0]0";
-	const table_point &top = e[e.size() - tail];
-	if (top.index != p.highlight || top.value != p.maxout)
-		return "no [highlight]maxout where expected";
-	if (tail == 2 && (e.back().index != p.maxin ||
-	    e.back().value != p.maxout))
+	if (e.back().index != p.maxin || e.back().value != p.maxout)
 		return "does not end with [maxin]maxout";
 	for (size_t i = 1; i < e.size(); i++) {
 		if (e[i].index <= e[i - 1].index)
@@ -213,37 +203,4 @@ fit_line_fault(const curve_params &p, std::string_view line,
 			if (i >= 0 && i <= p.maxin)
 				check(i, value_at(i));
 	return fault;
-}
-
-int64_t
-greedy_interior_entries(const curve_params &p, bool *tied)
-{
-	const int64_t range = (int64_t)p.highlight - p.shadow;
-	std::vector<int64_t> r;
-	*tied = false;
-	for (int64_t x = 0; x <= range; x++) {
-		const real f = curve_at(p, p.shadow + x);
-		r.push_back((int64_t)floorl(f + 0.5L));
-		*tied |= fabsl(f - floorl(f) - 0.5L) <= p.maxout * 0x1p-40L;
-	}
-	// Whether the chord from a to b reads as the rounded curve.
-	auto holds = [&](int64_t a, int64_t b) {
-		const double slope = (double)(r[b] - r[a]) / (double)(b - a);
-		double x = (double)r[a];
-		for (int64_t k = a + 1; k < b; k++) {
-			x += slope;
-			if ((int64_t)x != r[k])
-				return false;
-		}
-		return true;
-	};
-	int64_t count = 0;
-	for (int64_t a = 0; a < range; count++) {
-		int64_t reach = a + 1;
-		for (int64_t b = a + 2; b <= range; b++)
-			if (holds(a, b))
-				reach = b;
-		a = reach;
-	}
-	return count - 1;
 }

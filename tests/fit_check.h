@@ -29,10 +29,9 @@ bool front_end_stretches(std::string_view line, int64_t maxin,
 std::vector<int64_t> front_end_table(std::string_view line, int64_t maxin);
 
 // Returns what is wrong with a --fit line for admitted parameters, or an
-// empty text: "[index]value" entries joined by '-'; (0, 0), (shadow, 0)
-// where shadow > 0, entries strictly between shadow and highlight,
-// (highlight, maxout), (maxin, maxout) where maxin > highlight; indices
-// strictly increasing, values in [0, maxout]; and the front end's table
+// empty text: "[index]value" entries joined by '-', the first (0, 0), the
+// last (maxin, maxout); indices strictly increasing, values in
+// [0, maxout]; and the front end's table
 // within half a level of the curve, which is computed in long double:
 // at every index for maxin up to 65535; above, at both ends of every
 // stretch of one value where there are at most 65536 stretches, else at a
@@ -46,14 +45,5 @@ std::string fit_line_fault(const curve_params &p, std::string_view line,
 // every index from 0 to maxin, and where it lies.
 long double worst_distance(const curve_params &p, std::string_view line,
     int64_t *at = nullptr);
-
-// The interior entries (strictly between shadow and highlight) of the line
-// a plain furthest-reach greedy builds: each vertex carries the curve
-// rounded, and from each the farthest next whose chord the front end reads
-// as the rounded curve, every chord tried index by index. For ranges of a
-// few thousand. *tied says whether the curve lies on a half level at some
-// index, within the last bits of pow, where the two roundings are equally
-// good and the greedy's choice may lead it elsewhere than another fit.
-int64_t greedy_interior_entries(const curve_params &p, bool *tied);
 
 #endif

@@ -9,6 +9,7 @@
 #include "files.h"
 #include "fit.h"
 #include "fit_check.h"
+#include "min_fit.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ fitted_line(const curve_params &p, fit_outcome *outcome = nullptr)
 	const size_t length = format_entries(t, line);
 	EXPECT_LE(length, (size_t)max_line_length);
 	return std::string(line, length);
-}
-
-int64_t
-interior_entries(const curve_params &p, const std::string &line)
-{
-	int64_t entries = 0;
-	for (char ch : line)
-		entries += ch == '[';
-	return entries - (p.shadow > 0 ? 2 : 1) - (p.maxin > p.highlight ? 2 : 1);
 }
 
 // Every line the front end reads as the rounded curve, and its entries
@@ -67,61 +59,81 @@ TEST(FitGammaTable, FrontEndReadsTheRoundedCurve)
 	    refused);
 }
 
-// The entries a furthest-reach fit takes for the common tables, and never
-// more than 5 % above these.
-TEST(FitGammaTable, AsFewEntriesAsTheFurthestReach)
+// The entries of the lines for the tables people use and for the cases
+// that once took more than needed, beside the fewest a line can have (the
+// exact search in min_fit.h, written apart from the fit): a curve that
+// bends up needs a vertex inside a run; a straight one a vertex before
+// shadow and one chord; the chord from [82]252 to [94]272 of 1.8/1023
+// holds though its running sum lands on 257 as it crosses 256.
+TEST(FitGammaTable, NamedTablesTakeTheFewestEntries)
 {
 	const struct {
 		curve_params p;
 		int entries;
+		int fewest;
 	} rows[] = {
-		{{2.2, 0, 4095, 4095, 255}, 119},
-		{{2.2, 0, 16383, 16383, 255}, 188},
-		{{1.8, 200, 4095, 4095, 255}, 129},
-		{{0.45, 0, 4095, 4095, 255}, 65},
-		{{2.2, 0, 4095, 4095, 4095}, 288},
-		{{2.2, 0, 65535, 65535, 65535}, 2111},
+		{{0.7, 0, 15, 15, 10}, 3, 3},
+		{{2.2, 0, 4095, 4095, 255}, 119, 119},
+		{{2.2, 0, 16383, 16383, 255}, 188, 188},
+		{{1.8, 0, 1023, 1023, 1023}, 104, 104},
+		{{0.738, 0, 1325, 1341, 657}, 45, 45},
+		{{0.45, 0, 16383, 16383, 255}, 84, 84},
+		{{1, 200, 3800, 4095, 255}, 12, 12},
+		{{1, 3283, 15016, 16383, 255}, 4, 4},
+		{{1, 0, 65535, 65535, 65535}, 3, 2},
+		{{2.2, 0, 65535, 65535, 65535}, 2111, 2111},
 	};
-	for (const auto &[p, entries] : rows) {
+	for (const auto &[p, entries, fewest] : rows) {
+		SCOPED_TRACE(describe_draw(0, 0, p, "--fit "));
 		const std::string line = fitted_line(p);
 		int64_t count = 1;
 		for (char ch : line)
 			count += ch == '-';
-		EXPECT_LE(count, entries * 105 / 100) << p.gamma << " " << p.maxout;
-		printf("--fit %g %d %d %d %d: %lld entries\n", p.gamma, p.shadow,
-		    p.highlight, p.maxin, p.maxout, (long long)count);
+		EXPECT_EQ(count, entries);
+		EXPECT_EQ(fewest_entries(p), fewest);
 	}
+	EXPECT_NE(fitted_line({1.8, 0, 1023, 1023, 1023}).find("[82]252-[94]272"),
+	    std::string::npos);
 }
 
-// Against a plain furthest-reach greedy that tries every chord index by
-// index, on ranges of up to 2000, where the curve meets no half level.
-TEST(FitGammaTable, NoMoreEntriesThanAPlainGreedy)
+// No vertex can go: with any one entry between the first and the last
+// taken out, the front end no longer reads the rounded curve. On seeded
+// draws of small tables, where every chord can be read index by index.
+TEST(FitGammaTable, EveryVertexIsNeeded)
 {
 	const uint64_t seed = test_seed();
 	std::mt19937_64 rng(seed);
-	int equal = 0, draws = 0;
-
+	int lines = 0, vertices = 0;
 	for (int n = 0; n < 300; n++) {
-		const curve_params p = draw_for_fit(rng, 2000);
-		fit_outcome outcome;
-		const std::string line = fitted_line(p, &outcome);
-		if (outcome != fit_outcome::fitted)
+		const curve_params p = draw_for_fit(rng, 3000);
+		if (p.maxin > 20000)
 			continue;
-		bool tied;
-		const int64_t greedy = greedy_interior_entries(p, &tied);
-		if (tied)
+		const std::string line = fitted_line(p);
+		if (line.empty())
 			continue;
-		const int64_t ours = interior_entries(p, line);
-		draws++;
-		equal += ours == greedy;
-		if (ours > greedy + greedy / 20 + 1) {
-			ADD_FAILURE() << describe_draw(seed, n, p, "--fit ") << ": "
-			    << ours << " interior entries, the greedy takes " << greedy;
-			return;
+		const std::vector<int64_t> want = rounded_curve(p);
+		std::vector<std::string> entries;
+		for (size_t at = 0, dash; at < line.size(); at = dash + 1) {
+			dash = line.find('-', at);
+			if (dash == std::string::npos)
+				dash = line.size();
+			entries.push_back(line.substr(at, dash - at));
 		}
+		ASSERT_EQ(front_end_table(line, p.maxin), want)
+		    << describe_draw(seed, n, p, "--fit ");
+		for (size_t k = 1; k + 1 < entries.size(); k++) {
+			std::string shorter;
+			for (size_t e = 0; e < entries.size(); e++)
+				if (e != k)
+					shorter += (shorter.empty() ? "" : "-") + entries[e];
+			EXPECT_NE(front_end_table(shorter, p.maxin), want)
+			    << describe_draw(seed, n, p, "--fit ") << ": " << entries[k]
+			    << " can go";
+			vertices++;
+		}
+		lines++;
 	}
-	printf("as many entries as the plain greedy in %d of %d draws\n", equal,
-	    draws);
+	printf("%d lines, %d vertices each needed\n", lines, vertices);
 }
 
 // The checker's reader, pinned on small lines: it truncates, and it adds

@@ -87,6 +87,40 @@ TEST(RunningSum, EqualsTheFrontEndsLoop)
 	}
 }
 
+// Every chord that starts below 128 and rises by at most 128 over at most
+// 128 indices, index by index: the sums that cross a binade's edge and the
+// ties in the last place, which the reader adds one at a time, come up in
+// all their small forms. Where the reader calls a chord's sum straight, it
+// is the exact line of its slope that far.
+TEST(RunningSum, EveryShortChordEqualsTheFrontEndsLoop)
+{
+	for (int32_t v0 = 0; v0 < 128; v0++)
+		for (int32_t v1 = v0; v1 <= v0 + 128; v1++)
+			for (int64_t length = 1; length <= 128; length++) {
+				const std::vector<int64_t> want = chord_by_doubles(v0, v1,
+				    length);
+				running_sum r;
+				start_running_sum(&r, v0, v1, length);
+				for (int64_t k = 1; k < length; k++)
+					if (running_floor_at(&r, k) != want[k])
+						FAIL() << "[0]" << v0 << "-[" << length << "]" << v1
+						    << ": " << running_floor_at(&r, k) << " at " << k
+						    << ", the loop has " << want[k];
+				uint64_t d;
+				int e;
+				if (!running_sum_is_straight(v0, v1, length, length - 1, &d,
+				    &e))
+					continue;
+				// Within the binade, v0 and the sum are below 2^53 units
+				// of 2^e.
+				for (int64_t k = 1; k < length; k++)
+					if (((((uint64_t)v0 << -e) + d * (uint64_t)k) >> -e) !=
+					    (uint64_t)want[k])
+						FAIL() << "[0]" << v0 << "-[" << length << "]" << v1
+						    << " is called straight but strays at " << k;
+			}
+}
+
 TEST(DivideExactly, EqualsTheHardwaresDivision)
 {
 	std::mt19937_64 rng(test_seed());

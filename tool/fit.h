@@ -5,30 +5,30 @@
 
 #include "curve_params.h"
 #include "entries.h"
+#include "levels.h"
 
-// The fitted table: a line from which the front end (see reader.h) builds
-// a table that holds, at every index 0..maxin, the curve's value rounded
-// to the nearest level (ties either way, and within the last bits of pow):
-// no table the front end can hold lies closer to the curve.
-
-// The most levels the rounded curve may take, min(maxout, highlight -
-// shadow) + 1, for --fit: the fitter visits every level, and no scanner
-// has more than 65,536 of them.
-constexpr int64_t fit_max_levels = (int64_t)1 << 21;
+// The fitted line: the front end (reader.h) builds from it a table that
+// holds, at every index 0..maxin, the curve's value rounded to the nearest
+// level (level_at, levels.h): no table the front end can hold lies closer
+// to the curve. Its indices rise from 0 to maxin, each entry carries the
+// rounded curve at its index, and it has as few entries as the search
+// below finds: a shortest path over the runs' starts, exact where the
+// chords are short and from the farthest vertices of each step where they
+// are long.
 
 enum class fit_outcome {
 	fitted,
-	too_many_levels,  // more than fit_max_levels
+	too_many_levels,  // fit_levels above fit_max_levels
 	too_long,         // a line longer than max_line_length
 };
 
-// The levels the rounded curve of checked parameters takes.
+// min(maxout, highlight - shadow) + 1: a bound on the levels the rounded
+// curve of checked parameters takes, known before anything is computed.
 int64_t fit_levels(const curve_params &p);
 
-// Fills t with the entries of the fitted line for checked parameters: each
-// from the last, the farthest index whose line keeps the table exact.
-// Decides too_many_levels before fitting, and too_long as soon as the
-// entries so far are too long.
+// Fills t with the entries of the fitted line for checked parameters.
+// Keeps its state (the runs, the vertices found, about 40 MiB at the
+// largest) in static storage.
 fit_outcome fit_gamma_table(const curve_params &p, entry_list *t);
 
 #endif

@@ -188,8 +188,8 @@ start_running_sum(running_sum *r, int64_t v0, int64_t v1, int64_t length)
 }
 
 bool
-running_sum_is_straight(int64_t v0, int64_t v1, int64_t length, uint64_t *d,
-    int *e)
+running_sum_is_straight(int64_t v0, int64_t v1, int64_t length,
+    int64_t additions, uint64_t *d, int *e)
 {
 	running_sum r;
 	start_running_sum(&r, v0, v1, length);
@@ -198,7 +198,7 @@ running_sum_is_straight(int64_t v0, int64_t v1, int64_t length, uint64_t *d,
 	// v0's significand is even (an integer below 2^32 has 21 zero bits
 	// below it), so the steps are alike from the first.
 	run_of_steps(r.x, r.slope, &r.each, &r.left);
-	if (r.left < length - 1)
+	if (r.left < additions)
 		return false;
 	*d = r.each;
 	*e = r.x.e;

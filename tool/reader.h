@@ -59,11 +59,13 @@ int64_t running_floor_at(running_sum *r, int64_t n);
 int64_t running_first_above(running_sum *r, int64_t level, int64_t limit);
 
 // Whether the running value of a chord from v0 > 0 to v1 over length
-// indices stays within v0's binade, each addition moving it by the same
-// d units of 2^e: then the front end's values are those of the exact line
-// from v0 with slope d * 2^e, truncated.
+// indices stays within v0's binade for its first `additions` additions
+// (length - 1 reach the chord's last index before its end, length reach
+// its end), each moving it by the same d units of 2^e: then the front
+// end's values there are those of the exact line from v0 with slope
+// d * 2^e, truncated.
 bool running_sum_is_straight(int64_t v0, int64_t v1, int64_t length,
-    uint64_t *d, int *e);
+    int64_t additions, uint64_t *d, int *e);
 
 // The front end's table of a line, as stretches of equal value in order of
 // index: calls emit for each, from index 0 up to maxin, until it returns
