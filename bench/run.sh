@@ -6,10 +6,13 @@
 #   bench/run.sh [runs]     runs per command for the wall time (default 2000)
 #
 # It fails when --fit 2.2 costs more than 2 times the floor in
-# instructions, --fit 2.2 0 65535 65535 65535 more than 80 times, or a
-# 31-bit range more than 1.5 times the default 14-bit one; and when any of
-# the slow inputs it searches for (gamma near 1, ranges and maxout near the
-# 2^21 levels --fit follows, tiny ranges) costs more than 400 million.
+# instructions, a 12-bit or 14-bit --fit with maxout 255 and a gamma above
+# 1 more than 2.5 times, --fit 2.2 0 65535 65535 65535 more than 80 times,
+# or a 31-bit range more than 1.5 times the default 14-bit one; and when
+# any of the slow inputs it searches for (gamma near 1, ranges and maxout
+# near the 2^21 levels --fit follows, 16-bit tables where the exact search
+# runs, tiny ranges) costs more than 400 million. The 12-bit and 14-bit
+# tables with gamma at most 1, which the fit searches exactly, it reports.
 #
 # Where musl-gcc is installed (musl-tools), it also builds talvik and the
 # floor statically against musl, where no loader hides the tool's own
@@ -102,6 +105,21 @@ printf '%-48s %12s\n' "talvik 2.2" "${ir[0]}"
 for i in 0 1 2; do
 	printf '%-48s %12s\n' "talvik --fit ${fit_args[$i]}" "${fit[$i]}"
 done
+# The common tables: 12-bit and 14-bit with maxout 255.
+common_worst=0
+common_report=
+for g in 0.3 0.45 0.7 0.9 0.99 1 1.2 1.8 2.2 4; do
+	for m in 4095 16383; do
+		n=$(instructions "$talvik" --fit "$g" 0 "$m" "$m" 255)
+		common_report="$common_report $g/$m:$(ratio "$n" "${ir[1]}")"
+		if awk -v g="$g" 'BEGIN { exit !(g > 1) }' && [ "$n" -gt "$common_worst" ]; then
+			common_worst=$n
+		fi
+	done
+done
+echo "talvik --fit gamma 0 maxin maxin 255, gamma/maxin:instructions/floor:$common_report"
+fit_common=$(ratio "$common_worst" "${ir[1]}")
+
 fit_floor=$(ratio "${fit[0]}" "${ir[1]}")
 fit_range=$(ratio "${fit[1]}" "${fit[0]}")
 fit_16=$(ratio "${fit[2]}" "${ir[1]}")
@@ -121,6 +139,12 @@ done
 for g in 1 2.2 0.1 5; do
 	slow+=("$g 0 1 1 2147483647" "$g 2147483645 2147483647 2147483647 2147483647")
 done
+# The exact search's largest tables, where a straight curve keeps its
+# windows open, and the case that once cost 639 million.
+for g in 1 0.9999 0.999 0.99 0.5 0.1; do
+	slow+=("$g 0 65535 65535 65535" "$g 0 65535 65535 65533" "$g 0 131072 131072 65536")
+done
+slow+=("0.9999999950593317 0 44056816 44056816 2097151")
 RANDOM=20261212
 for _ in $(seq 40); do
 	levels=$(( (RANDOM << 6 | RANDOM & 63) % 2097151 + 1 ))
@@ -172,7 +196,8 @@ if command -v musl-gcc >/dev/null; then
 	fi
 fi
 if awk -v a="$fit_floor" -v b="$fit_range" -v c="$fit_16" -v w="$worst_ir" \
-	'BEGIN { exit !(a > 2 || b > 1.5 || c > 80 || w > 400000000) }'; then
+	-v d="$fit_common" \
+	'BEGIN { exit !(a > 2 || b > 1.5 || c > 80 || d > 2.5 || w > 400000000) }'; then
 	echo "bench: --fit costs more than it may" >&2
 	failed=1
 fi

@@ -35,7 +35,8 @@ constexpr int exact_max_levels = 65537;
 // four: about 200 million instructions at most. Straight curves of many
 // levels spend it (their windows stay open far), and the greedy search
 // takes the rest of the line.
-constexpr int64_t exact_budget = (int64_t)1 << 22;
+constexpr int64_t exact_budget = (int64_t)1 << 23;
+constexpr double nearly_straight = 0.999;
 
 // A greedy scan goes at most scan_reach times as far as the chords before
 // took on average, and scan_slack runs more; scan_reach_near where the
@@ -108,8 +109,35 @@ end_line(entry_list *t, const curve_params &p)
 	return fit_outcome::fitted;
 }
 
+// Where the exact search has spent its budget at run j on a curve that is
+// straight or nearly (gamma from nearly_straight to 1), whose windows stay
+// open far: from the last run back, the
+// cheapest departure where a chord reaches the runs searched, else the
+// farthest back, until one does. Returns the last run, or j where it
+// spends its own budget first (the greedy search then goes on from j).
+int
+finish_backward(const curve &c, runs *r, int j, int64_t first_at)
+{
+	int last = j;
+	while (have_run(c, r, last + 1))
+		last++;
+	// Beyond the runs searched, a departure further back costs less.
+	for (int m = j + 1; m <= last; m++)
+		cost[m] = INT32_MAX / 2 + m;
+	int64_t budget = greedy_budget;
+	for (int k = last; k > j; k = came_from[k].run) {
+		int32_t entries;
+		came_from[k] = cheapest_departure(c, *r, k, first_at, cost, &budget,
+		    &entries);
+		if (budget <= 0)
+			return j;
+	}
+	return last;
+}
+
 // The exact search, run by run until the last or until the budget is
-// spent, and the line to the last run it reached, which it returns.
+// spent (then finish_backward), and the line to the last run, which it
+// returns.
 int
 fit_exactly(const curve &c, runs *r, const curve_params &p, entry_list *t)
 {
@@ -122,13 +150,18 @@ fit_exactly(const curve &c, runs *r, const curve_params &p, entry_list *t)
 		came_from[j] = cheapest_departure(c, *r, j, came_from[0].at, cost,
 		    &budget, &cost[j]);
 	}
+	if (c.gamma >= nearly_straight && have_run(c, r, j + 1))
+		j = finish_backward(c, r, j, came_from[0].at);
 
 	// Back from run j's start, each chord's end and its departure.
-	int count = cost[j];
-	if (count > entry_list_capacity)
+	int count = 0;
+	for (int k = j; k > 0; k = came_from[k].run) {
+		const departure &d = came_from[k];
+		count += 1 + (d.at != (d.run > 0 ? r->start[d.run] : came_from[0].at));
+	}
+	if (++count > entry_list_capacity)
 		return -1;
-	t->count = count;
-	for (int k = j;;) {
+	t->count = count;	for (int k = j;;) {
 		t->entry[--count] = {(int32_t)(p.shadow + (k > 0 ? r->start[k] :
 		    came_from[0].at)), r->level[k]};
 		if (k == 0)
