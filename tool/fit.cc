@@ -35,7 +35,7 @@ constexpr int exact_max_levels = 65537;
 // four: about 200 million instructions at most. Straight curves of many
 // levels spend it (their windows stay open far), and the greedy search
 // takes the rest of the line.
-constexpr int64_t exact_budget = (int64_t)1 << 23;
+constexpr int64_t exact_budget = (int64_t)7 << 20;
 constexpr double nearly_straight = 0.999;
 
 // A greedy scan goes at most scan_reach times as far as the chords before

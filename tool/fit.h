@@ -11,10 +11,10 @@
 // holds, at every index 0..maxin, the curve's value rounded to the nearest
 // level (level_at, levels.h): no table the front end can hold lies closer
 // to the curve. Its indices rise from 0 to maxin, each entry carries the
-// rounded curve at its index, and it has as few entries as the search
-// below finds: a shortest path over the runs' starts, exact where the
-// chords are short and from the farthest vertices of each step where they
-// are long.
+// rounded curve at its index, and it has as few entries as the searches
+// in fit.cc find: the fewest where gamma is at most 1 (up to 65537
+// levels, and within the exact search's budget), else from each vertex
+// the farthest chord that holds.
 
 enum class fit_outcome {
 	fitted,
@@ -27,8 +27,8 @@ enum class fit_outcome {
 int64_t fit_levels(const curve_params &p);
 
 // Fills t with the entries of the fitted line for checked parameters.
-// Keeps its state (the runs, the vertices found, about 40 MiB at the
-// largest) in static storage.
+// Keeps its state (the runs, 16 MiB, and the exact search's, 2 MiB) in
+// static storage, touched only as far as a fit goes.
 fit_outcome fit_gamma_table(const curve_params &p, entry_list *t);
 
 #endif

@@ -423,6 +423,7 @@ cheapest_departure(const curve &c, const runs &r, int j, int64_t first_at,
 
 	const int stop = j - *budget > 0 ? (int)(j - *budget) : 0;
 	int m = j - 1;
+	int64_t tries = 0;
 	// Run m against the window; whether it closes it.
 	auto closes = [&](int64_t pm) {
 		const int64_t qm = start[m + 1] - 1;
@@ -441,6 +442,7 @@ cheapest_departure(const curve &c, const runs &r, int j, int64_t first_at,
 			s.hi_num = hi_num;
 			s.hi_den = hi_den;
 			try_run(&s, m, pm, qm, rise, cost[m]);
+			tries++;
 		}
 		// At or above the level at the run's start.
 		if (rise * hi_den < hi_num * (pj - pm)) {
@@ -454,7 +456,8 @@ cheapest_departure(const curve &c, const runs &r, int j, int64_t first_at,
 		m--;
 	if (m == 0 && stop == 0 && !closes(first_at))
 		m--;
-	*budget -= j - 1 - m;
+	// A run tried costs about four passed.
+	*budget -= j - 1 - m + 4 * tries;
 	// The cheapest that holds: judged from the cheapest, the sure one
 	// when none of those does.
 	for (;;) {

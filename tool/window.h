@@ -50,10 +50,10 @@ struct allowed_chord {
 // capacity, a power of two: the k-th found goes to out[k % capacity], so
 // that the farthest capacity remain. Scans from run v.run + 1 until the
 // window closes, the last run, or limit runs, and returns how many it
-// found; the runs it passed go to *passed. Where
-// sure_run is given, only the chords beyond the farthest that surely holds
-// go to out, and that one's run to *sure_run, which is left alone where
-// there is none. v must not lie in the last run.
+// found; the runs it passed go to *passed. Where sure_run is given, only
+// the chords beyond the farthest that surely holds go to out, and that
+// one's run to *sure_run, which is left alone where there is none. v must
+// not lie in the last run.
 int scan_window(const curve &c, runs *r, const vertex &v, int limit,
     int *sure_run, allowed_chord *out, int capacity, int *passed);
 
@@ -93,7 +93,8 @@ bool chord_holds(const curve &c, const runs &r, const vertex &v,
 // would cost less than the best so far, tries the run's start and else the
 // farthest index inside from which such a line leaves. Stops at run 0,
 // whose first index is first_at (below 0 where the line's first entry lies
-// before shadow), or when *budget runs are passed, counting them down.
+// before shadow), or when *budget runs are passed, counting them down (a
+// run tried, or followed in a chord's running sum, counts four).
 // The departure from the end of run j - 1, one index before, always holds.
 // *entries becomes the entries of the line up to run j's start.
 struct departure {
