@@ -96,101 +96,139 @@ edge_holds(int64_t va, fraction edge, bool low, int *known)
 	return *known == 1;
 }
 
+// A scan forward from the vertex (a, va): the window, its edges compared
+// in the runs' own indices and levels ((L - va) ld - ln (p - a) is
+// L ld - p ln - low_at, so that a step needs neither a nor va; each
+// product lies below 2^62, levels up to 2^31 and lengths up to highlight,
+// and the sums are taken modulo 2^64, where only the result need fit), and
+// the chords it allows so far.
+struct forward_scan {
+	int64_t a, va;
+	fraction low, high;
+	uint64_t low_at, high_at;
+	int low_holds, high_holds;
+	// Where one slope is left and the sum stays in va's binade, and so is
+	// an exact line, none is: it would have to reach low and stay below
+	// high.
+	int64_t binade_top;
+	int64_t sure_length;
+	const int32_t *start, *level;
+	allowed_chord *out;
+	int mask;
+	int count;
+	int *sure_run;  // where only the farthest sure chord is kept
+};
+
+static void
+set_low(forward_scan *f, fraction low)
+{
+	f->low = low;
+	f->low_at = (uint64_t)f->va * (uint64_t)low.den -
+	    (uint64_t)f->a * (uint64_t)low.num;
+	f->low_holds = unknown;
+}
+
+static void
+set_high(forward_scan *f, fraction high)
+{
+	f->high = high;
+	f->high_at = (uint64_t)f->a * (uint64_t)high.num -
+	    (uint64_t)f->va * (uint64_t)high.den;
+	f->high_holds = unknown;
+}
+
+// Keeps the chord to run j, which the window allows.
+static inline void
+keep_chord(forward_scan *f, int j, bool sure)
+{
+	if (sure && f->sure_run != nullptr) {
+		f->count = 0;
+		*f->sure_run = j;
+		return;
+	}
+	allowed_chord *k = &f->out[f->count++ & f->mask];
+	k->run = j;
+	k->sure = sure;
+	k->low = f->low;
+	k->high = f->high;
+}
+
+// Run j against the window: keeps the chord to its start where the window
+// allows it, then narrows the window by the run; whether the window is
+// closed.
+static inline bool
+closed_by(forward_scan *f, int j, bool last)
+{
+	const uint64_t lj = (uint64_t)f->level[j], pj = (uint64_t)f->start[j];
+	const int64_t over_low = (int64_t)(lj * (uint64_t)f->low.den -
+	    pj * (uint64_t)f->low.num - f->low_at);
+	const int64_t under_high = (int64_t)(pj * (uint64_t)f->high.num -
+	    lj * (uint64_t)f->high.den - f->high_at);
+	if (over_low >= 0 && under_high >= 0 &&
+	    (over_low > 0 || edge_holds(f->va, f->low, true, &f->low_holds)) &&
+	    (under_high > 0 || edge_holds(f->va, f->high, false,
+	    &f->high_holds)))
+		keep_chord(f, j, over_low > 0 && under_high > 0 &&
+		    f->start[j] - f->a <= f->sure_length);
+	if (last)
+		return true;  // nothing lies beyond its start
+	bool narrower = false;
+	if (over_low > 0) {
+		set_low(f, {f->level[j] - f->va, f->start[j] - f->a});
+		narrower = true;
+	}
+	const uint64_t qj = (uint64_t)f->start[j + 1] - 1;
+	if ((int64_t)((lj + 1) * (uint64_t)f->high.den -
+	    qj * (uint64_t)f->high.num + f->high_at) < 0) {
+		set_high(f, {f->level[j] + 1 - f->va, f->start[j + 1] - 1 - f->a});
+		narrower = true;
+	}
+	if (!narrower)
+		return false;
+	const int64_t width = f->high.num * f->low.den - f->low.num *
+	    f->high.den;
+	return width < 0 || (width == 0 && f->level[j] + 1 < f->binade_top);
+}
+
 int
 scan_window(const curve &c, runs *r, const vertex &v, int limit,
     int *sure_run, allowed_chord *out, int capacity, int *passed)
 {
-	const bool farthest_sure = sure_run != nullptr;
-	const int64_t a = v.at, va = v.level;
+	forward_scan f;
+	f.a = v.at;
+	f.va = v.level;
 	// The window of slopes whose exact line keeps the levels so far, taken
 	// closed: [low, high]. high starts below the next level at the end of
 	// v's run, infinite where nothing of it lies beyond v.
 	have_run(c, r, v.run + 1);
-	fraction low = {0, 1}, high = {1, run_end(c, *r, v.run) - a};
-	// An edge compared in the runs' own indices and levels: (L - va) ld -
-	// ln (p - a) is L ld - p ln - low_at, so that a step needs neither a
-	// nor va. Each product lies below 2^62 (levels up to 2^31, lengths up
-	// to highlight), and the sums are taken modulo 2^64, where only the
-	// result need fit.
-	uint64_t low_at = 0, high_at = (uint64_t)a * (uint64_t)high.num -
-	    (uint64_t)va * (uint64_t)high.den;
-	// Where one slope is left and the sum stays in va's binade, and so is
-	// an exact line, none is: it would have to reach low and stay below
-	// high.
-	const int64_t binade_top = va > 0 ?
-	    (int64_t)1 << (64 - __builtin_clzll((uint64_t)va)) : 0;
-	const int64_t sure_length = longest_sure(c.maxout);
-	const int32_t *start = r->start, *level = r->level;
-	const int mask = capacity - 1;
-	int count = 0;
+	set_low(&f, {0, 1});
+	set_high(&f, {1, run_end(c, *r, v.run) - v.at});
+	f.binade_top = v.level > 0 ?
+	    (int64_t)1 << (64 - __builtin_clzll((uint64_t)v.level)) : 0;
+	f.sure_length = longest_sure(c.maxout);
+	f.start = r->start;
+	f.level = r->level;
+	f.out = out;
+	f.mask = capacity - 1;
+	f.count = 0;
+	f.sure_run = sure_run;
+	assert((capacity & f.mask) == 0);
+
 	const int stop = limit < fit_max_levels - v.run ? v.run + limit :
 	    (int)fit_max_levels;
-	int low_holds = unknown, high_holds = unknown;
-
-	assert((capacity & mask) == 0);
-	low_at = (uint64_t)va * (uint64_t)low.den - (uint64_t)a * (uint64_t)low.num;
-	// Run j against the window: keeps the chord to its start where the
-	// window allows it, then narrows the window by the run; whether the
-	// window is closed.
-	auto closed_by = [&](int j, bool last) {
-		const uint64_t lj = (uint64_t)level[j], pj = (uint64_t)start[j];
-		const int64_t over_low = (int64_t)(lj * (uint64_t)low.den -
-		    pj * (uint64_t)low.num - low_at);
-		const int64_t under_high = (int64_t)(pj * (uint64_t)high.num -
-		    lj * (uint64_t)high.den - high_at);
-		if (over_low >= 0 && under_high >= 0 &&
-		    (over_low > 0 || edge_holds(va, low, true, &low_holds)) &&
-		    (under_high > 0 || edge_holds(va, high, false, &high_holds))) {
-			const bool sure = over_low > 0 && under_high > 0 &&
-			    start[j] - a <= sure_length;
-			if (sure && farthest_sure) {
-				count = 0;
-				*sure_run = j;
-			} else {
-				allowed_chord *k = &out[count++ & mask];
-				k->run = j;
-				k->sure = sure;
-				k->low = low;
-				k->high = high;
-			}
-		}
-		if (last)
-			return true;  // nothing lies beyond its start
-		bool narrower = false;
-		if (over_low > 0) {
-			low = {level[j] - va, start[j] - a};
-			low_at = (uint64_t)va * (uint64_t)low.den -
-			    (uint64_t)a * (uint64_t)low.num;
-			low_holds = unknown;
-			narrower = true;
-		}
-		const uint64_t qj = (uint64_t)start[j + 1] - 1;
-		if ((int64_t)((lj + 1) * (uint64_t)high.den - qj * (uint64_t)high.num +
-		    high_at) < 0) {
-			high = {level[j] + 1 - va, start[j + 1] - 1 - a};
-			high_at = (uint64_t)a * (uint64_t)high.num -
-			    (uint64_t)va * (uint64_t)high.den;
-			high_holds = unknown;
-			narrower = true;
-		}
-		if (!narrower)
-			return false;
-		const int64_t width = high.num * low.den - low.num * high.den;
-		return width < 0 || (width == 0 && level[j] + 1 < binade_top);
-	};
 	// In stretches of runs whose next is known, then the last run alone.
 	for (int j = v.run + 1;;) {
 		const bool last = !have_run(c, r, j + 1);
 		const int stretch_end = r->count - 1 < stop ? r->count - 1 : stop;
 		for (; j < stretch_end; j++)
-			if (closed_by(j, false)) {
+			if (closed_by(&f, j, false)) {
 				*passed = j - v.run;
-				return count;
+				return f.count;
 			}
 		if (last || j == stop) {
-			closed_by(j, last);
+			closed_by(&f, j, last);
 			*passed = j - v.run;
-			return count;
+			return f.count;
 		}
 	}
 }
@@ -396,17 +434,37 @@ try_run(back_scan *s, int m, int64_t pm, int64_t qm, int64_t rise,
 	take(s, d, at_start + 1);
 }
 
+// Of the departures kept that may miss, the cheapest whose chord holds,
+// judged from the cheapest, while the budget lasts; else the sure one.
+static void
+judge_kept(back_scan *s, int64_t *budget)
+{
+	for (;;) {
+		int pick = -1;
+		for (int k = 0; k < s->kept; k++)
+			if (s->entries_of[k] < s->entries &&
+			    (pick < 0 || s->entries_of[k] < s->entries_of[pick]))
+				pick = k;
+		if (pick < 0 || *budget <= 0)
+			return;
+		if (departure_holds(*s->c, *s->r, s->kept_departure[pick], s->j,
+		    budget)) {
+			s->best = s->kept_departure[pick];
+			s->entries = s->entries_of[pick];
+			return;
+		}
+		s->entries_of[pick] = INT32_MAX;
+	}
+}
+
 departure
 cheapest_departure(const curve &c, const runs &r, int j, int64_t first_at,
     const int32_t *cost, int64_t *budget, int32_t *entries)
 {
 	const int64_t pj = r.start[j], lj = r.level[j];
 	const int32_t *start = r.start, *level = r.level;
-	// The window in locals, where the compiler keeps it in registers; it
-	// goes to the record only for the departures, which are few.
-	int64_t lo_num = 0, lo_den = 1, hi_num = 1, hi_den = 0;
-	// Static: its lists are too large for a small stack, and need no
-	// clearing.
+	// Static, its lists too large for a small stack; they need no
+	// clearing, and are not cleared, which would cost more than the scan.
 	static back_scan s;
 	s.c = &c;
 	s.r = &r;
@@ -416,16 +474,14 @@ cheapest_departure(const curve &c, const runs &r, int j, int64_t first_at,
 	s.sure_length = longest_sure(c.maxout);
 	s.kept = 0;
 	// One index before, from the end of run j - 1, a chord always holds.
-	const int64_t end_before = pj - 1;
-	const int64_t start_before = j > 1 ? start[j - 1] : first_at;
-	s.best = {end_before, j - 1, false, false, true};
-	s.entries = cost[j - 1] + (end_before != start_before);
-
-	const int stop = j - *budget > 0 ? (int)(j - *budget) : 0;
-	int m = j - 1;
+	s.best = {pj - 1, j - 1, false, false, true};
+	s.entries = cost[j - 1] + (pj - 1 != (j > 1 ? start[j - 1] : first_at));
+	// The window in locals, where the compiler keeps it in registers; it
+	// goes to the record only for the departures, which are few.
+	int64_t lo_num = 0, lo_den = 1, hi_num = 1, hi_den = 0;
 	int64_t tries = 0;
-	// Run m against the window; whether it closes it.
-	auto closes = [&](int64_t pm) {
+	// Run m, from pm, against the window; whether it closes it.
+	auto closes = [&](int m, int64_t pm) {
 		const int64_t qm = start[m + 1] - 1;
 		const int64_t rise = lj - level[m];
 		// Below the next level at the run's end: a slope of at least
@@ -445,38 +501,21 @@ cheapest_departure(const curve &c, const runs &r, int j, int64_t first_at,
 			tries++;
 		}
 		// At or above the level at the run's start.
-		if (rise * hi_den < hi_num * (pj - pm)) {
-			hi_num = rise;
-			hi_den = pj - pm;
-			return lo_num * hi_den > hi_num * lo_den;
-		}
-		return false;
+		if (rise * hi_den >= hi_num * (pj - pm))
+			return false;
+		hi_num = rise;
+		hi_den = pj - pm;
+		return lo_num * hi_den > hi_num * lo_den;
 	};
-	while (m > 0 && m >= stop && !closes(start[m]))
+	const int stop = j - *budget > 0 ? (int)(j - *budget) : 0;
+	int m = j - 1;
+	while (m > 0 && m >= stop && !closes(m, start[m]))
 		m--;
-	if (m == 0 && stop == 0 && !closes(first_at))
+	if (m == 0 && stop == 0 && !closes(0, first_at))
 		m--;
 	// A run tried costs about four passed.
 	*budget -= j - 1 - m + 4 * tries;
-	// The cheapest that holds: judged from the cheapest, the sure one
-	// when none of those does.
-	for (;;) {
-		int pick = -1;
-		for (int k = 0; k < s.kept; k++)
-			if (s.entries_of[k] < s.entries &&
-			    (pick < 0 || s.entries_of[k] < s.entries_of[pick]))
-				pick = k;
-		if (pick < 0)
-			break;
-		if (*budget <= 0)
-			break;
-		if (departure_holds(c, r, s.kept_departure[pick], j, budget)) {
-			s.best = s.kept_departure[pick];
-			s.entries = s.entries_of[pick];
-			break;
-		}
-		s.entries_of[pick] = INT32_MAX;
-	}
+	judge_kept(&s, budget);
 	*entries = s.entries + 1;
 	return s.best;
 }
