@@ -30,11 +30,14 @@ namespace {
 // No scanner has more levels than 16 bits give.
 constexpr int exact_max_levels = 65537;
 
-// The runs the exact search may pass in all its scans, about 45
-// instructions each, a run followed in a chord's running sum counting
-// four: about 200 million instructions at most. Straight curves of many
-// levels spend it (their windows stay open far), and the greedy search
-// takes the rest of the line.
+// The runs the exact search may pass in all its scans, 15 to 45
+// instructions each, a run tried or followed in a chord's running sum
+// counting four: about 330 million instructions at most, and with the
+// rest of the line within 400 million as measured (bench/run.sh). Straight
+// curves of many levels spend it, their windows staying open far; from
+// nearly_straight to gamma 1 the line is then finished back from its last
+// run (finish_backward), which such a curve's long chords favour, else by
+// the greedy search.
 constexpr int64_t exact_budget = (int64_t)7 << 20;
 constexpr double nearly_straight = 0.999;
 
@@ -42,9 +45,8 @@ constexpr double nearly_straight = 0.999;
 // took on average, and scan_slack runs more; scan_reach_near where the
 // curve bends up or is nearly straight over many levels (gamma at most 1,
 // or above 2^20 levels), whose window stays open far beyond the chords
-// that hold. All its scans pass at
-// most greedy_budget runs, 25 to 50 instructions each; beyond, each goes
-// scan_slack runs at most.
+// that hold. All its scans pass at most greedy_budget runs, 25 to 50
+// instructions each; beyond, each goes scan_slack runs at most.
 constexpr int64_t scan_slack = 256;
 constexpr int64_t scan_reach = 8;
 constexpr int64_t scan_reach_near = 1;
@@ -57,7 +59,8 @@ static runs curve_runs;
 static int32_t cost[exact_max_levels];
 static departure came_from[exact_max_levels];
 
-// The greedy's chords, the farthest kept; a power of two.
+// The greedy's chords, the farthest kept: more than the window allows
+// beyond the farthest sure chord but on the longest scans; a power of two.
 constexpr int allowed_kept = 4096;
 static allowed_chord allowed[allowed_kept];
 

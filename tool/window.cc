@@ -292,7 +292,7 @@ chord_holds(const curve &c, const runs &r, const vertex &v,
 		    compare(m->d, m->e, k.high) < 0;
 	// A chord of a slope that missed before misses again where it reaches
 	// past the miss.
-	const int kept = m->misses < 4 ? m->misses : 4;
+	const int kept = m->misses < misses_kept ? m->misses : misses_kept;
 	for (int n = 0; n < kept; n++)
 		if (compare(m->missed[n].slope, slope) == 0)
 			return length <= m->missed[n].at;
@@ -303,7 +303,7 @@ chord_holds(const curve &c, const runs &r, const vertex &v,
 	const int64_t at = first_miss(c, r, v, k.run);
 	if (at == 0)
 		return true;
-	m->missed[m->misses++ % 4] = {slope, at};
+	m->missed[m->misses++ % misses_kept] = {slope, at};
 	return false;
 }
 
@@ -336,6 +336,9 @@ departure_holds(const curve &c, const runs &r, const departure &d, int j,
 	return first_miss(c, r, v, j) == 0;
 }
 
+// Departures that may miss, kept per backward scan: a scan meets a few
+// cheaper than the best sure one at most runs, and where more, the
+// dearest give way.
 constexpr int back_kept = 32;
 
 // The backward scan's state: the chord's end, the window [lo, hi] of

@@ -58,14 +58,16 @@ int scan_window(const curve &c, runs *r, const vertex &v, int limit,
     int *sure_run, allowed_chord *out, int capacity, int *passed);
 
 // What the judgements from one vertex have learnt, so that chords of the
-// same slope, which share their running sum, are not followed again, and
-// a bound on the runs followed.
+// same slope, which share their running sum, are not followed again (the
+// last misses_kept misses), and a bound on the runs followed.
+constexpr int misses_kept = 4;
+
 struct chord_memory {
 	struct known {
 		fraction slope;
 		int64_t at;   // the first index past v where the sum missed
 	};
-	known missed[4];
+	known missed[misses_kept];
 	int misses;
 	int64_t runs_left;
 	// The last chord asked whether its sum is straight, and the answer.
