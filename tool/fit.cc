@@ -114,9 +114,8 @@ end_line(entry_list *t, const curve_params &p)
 
 // Where the exact search has spent its budget at run j on a curve that is
 // straight or nearly (gamma from nearly_straight to 1), whose windows stay
-// open far: from the last run back, the
-// cheapest departure where a chord reaches the runs searched, else the
-// farthest back, until one does. Returns the last run, or j where it
+// open far: from the last run back, the cheapest departure where a chord
+// reaches the runs searched, else the farthest back, until one does. Returns the last run, or j where it
 // spends its own budget first (the greedy search then goes on from j).
 int
 finish_backward(const curve &c, runs *r, int j, int64_t first_at)
@@ -164,7 +163,8 @@ fit_exactly(const curve &c, runs *r, const curve_params &p, entry_list *t)
 	}
 	if (++count > entry_list_capacity)
 		return -1;
-	t->count = count;	for (int k = j;;) {
+	t->count = count;
+	for (int k = j;;) {
 		t->entry[--count] = {(int32_t)(p.shadow + (k > 0 ? r->start[k] :
 		    came_from[0].at)), r->level[k]};
 		if (k == 0)

@@ -26,10 +26,9 @@ level_at(const curve &c, int64_t x)
 }
 
 // The first x whose level is at least level, from f's inverse: x is where
-// f reaches level - 1/2. Its error, a few units in the last place of x, moves
-// f by far less than its own last bits allow, and every machine rounds it
-// alike.
-// Also gives x itself, for the series.
+// f reaches level - 1/2, computed alike on every machine, and given in
+// *where for the series. Its error is a few units in the last place of x,
+// which decides the index only where x lies that close to a whole one.
 static int64_t
 start_and_place(const curve &c, int32_t level, double *where)
 {

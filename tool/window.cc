@@ -70,9 +70,8 @@ compare(fraction a, fraction b)
 // Whether chords on an edge of the window keep the level where their
 // exact line meets it, as far as a running sum from va that stays straight
 // up to that index (edge.den additions, one more than the edge's own
-// chord makes) tells: the
-// low edge's sum must reach that integer (its slope d 2^e at or above the
-// edge's), the high edge's stay below it. Chords of one slope share their
+// chord makes) tells: the low edge's sum must reach that integer (its
+// slope d 2^e at or above the edge's), the high edge's stay below it. Chords of one slope share their
 // sum, so it is asked once per edge; where the sum is not straight, each
 // chord is judged later.
 enum { unknown = -1 };
@@ -399,10 +398,11 @@ take(back_scan *s, const departure &d, int32_t entries)
 	s->entries_of[at] = entries;
 }
 
-// The run's start, where its slope lies in the window and its chord holds;
-// else, where that costs less than the best so far, the farthest b inside
-// the run whose slope lies in the window: off its edges, or on one where
-// none is off.
+// Keeps the departures from run m: its start, where its slope lies in the
+// window; and unless that surely holds, where one more entry still costs
+// less than the best sure one, the farthest b inside the run whose slope
+// lies in the window, off its edges, or on one where none is off. Their
+// chords are judged once the scan ends (judge_kept).
 static void
 try_run(back_scan *s, int m, int64_t pm, int64_t qm, int64_t rise,
     int32_t at_start)
