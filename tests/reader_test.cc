@@ -18,7 +18,7 @@ chord_by_doubles(int32_t v0, int32_t v1, int64_t length)
 {
 	std::vector<int64_t> t = {v0};
 	double x = v0;
-	const double slope = (double)(v1 - v0) / (double)length;
+	const double slope = ((double)v1 - x) / (double)length;
 	for (int64_t k = 1; k < length; k++) {
 		x += slope;
 		t.push_back(x < 0x1p62 ? (int64_t)x : INT64_MAX);
@@ -149,6 +149,84 @@ TEST(RunningSum, KnownStrays)
 		    c.length);
 		start_running_sum(&r, c.v0, c.v1, c.length);
 		EXPECT_EQ(running_floor_at(&r, c.length - 1), want.back());
+	}
+}
+
+// The fill of any line's chord: values of either sign, rising or falling,
+// every value and every stretch of one value as the front end's loop has
+// them. Checked index by index and, from each index, the first beyond its
+// value in the chord's direction.
+void
+expect_fill(int64_t v0, int64_t v1, int64_t length)
+{
+	const std::vector<int64_t> want = chord_by_doubles((int32_t)v0,
+	    (int32_t)v1, length);
+	const int direction = v1 < v0 ? -1 : 1;
+	fill f;
+	start_fill(&f, v0, v1, length);
+	for (int64_t k = 0; k < length; k++)
+		if (fill_value_at(&f, k) != want[k])
+			FAIL() << "[0]" << v0 << "-[" << length << "]" << v1 << ": "
+			    << fill_value_at(&f, k) << " at " << k << ", the loop has "
+			    << want[k];
+	start_fill(&f, v0, v1, length);
+	for (int64_t k = 0; k < length;) {
+		const int64_t v = fill_value_at(&f, k);
+		const int64_t next = fill_first_beyond(&f, v, length - 1);
+		int64_t i = k;
+		while (i < length && (want[i] - v) * direction <= 0)
+			i++;
+		if (next != i)
+			FAIL() << "[0]" << v0 << "-[" << length << "]" << v1
+			    << ": from " << k << " the first beyond " << v << " is "
+			    << next << ", the loop has " << i;
+		k = next;
+	}
+}
+
+// Every chord between values of -48..48 over at most 64 indices: sums
+// that cross 0 from either side, lose or gain a binade at every size, and
+// meet ties in the last place in all their small forms.
+TEST(Fill, EveryShortSignedChordEqualsTheFrontEndsLoop)
+{
+	for (int64_t v0 = -48; v0 <= 48; v0++)
+		for (int64_t v1 = -48; v1 <= 48; v1++)
+			for (int64_t length = 1; length <= 64; length++) {
+				expect_fill(v0, v1, length);
+				if (HasFatalFailure() || HasFailure())
+					return;
+			}
+}
+
+// Large magnitudes and long chords, drawn: across 0 from near -2^31,
+// slopes far below a unit in the last place, falling chords to the
+// bottom of the int range.
+TEST(Fill, DrawnSignedChordsEqualTheFrontEndsLoop)
+{
+	const uint64_t seed = test_seed();
+	std::mt19937_64 rng(seed);
+	auto any = [&](int64_t lo, int64_t hi) {
+		return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+	};
+	for (int n = 0; n < 2000; n++) {
+		const int64_t tops[] = {3, 255, 65535, 1 << 24, INT32_MAX};
+		const int64_t top = tops[any(0, 4)];
+		int64_t v0 = any(-top - (top == INT32_MAX), top);
+		int64_t v1 = any(-top - (top == INT32_MAX), top);
+		if (any(0, 3) == 0)
+			v1 = -v0 + any(-2, 2);
+		if (v1 > INT32_MAX || v1 < INT32_MIN)
+			v1 = v0;
+		const int64_t length = 1 + any(0, any(0, 3) == 0 ? 200000 : 300);
+		SCOPED_TRACE("seed " + std::to_string(seed));
+		expect_fill(v0, v1, length);
+		if (HasFailure())
+			return;
+	}
+	for (const chord &c : {chord{INT32_MIN, INT32_MAX, 1 << 20},
+	    chord{INT32_MAX, INT32_MIN, 3 << 18}, chord{-3, 2, 1 << 21},
+	    chord{INT32_MIN, INT32_MIN + 2, 1 << 21}}) {
+		expect_fill(c.v0, c.v1, c.length);
 	}
 }
 

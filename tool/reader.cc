@@ -87,6 +87,38 @@ add(binary64 a, binary64 b)
 	return rounded(s, e + 3, low > 4 || (low == 4 && (s & 1)));
 }
 
+// a - b rounded to nearest, ties to even; a > b > 0. The same three bits
+// serve: where the exponents differ by 2 or more, the difference loses at
+// most one leading bit, and the sticky bit keeps it off every tie; where
+// they differ by less, nothing is shifted out and the difference is exact.
+static binary64
+subtract(binary64 a, binary64 b)
+{
+	const int shift = a.e - b.e;
+	const uint64_t big = a.m << 3, small = b.m << 3;
+	uint64_t aligned;
+	if (shift >= 60)
+		aligned = 1;
+	else
+		aligned = (small >> shift) |
+		    ((small & (((uint64_t)1 << shift) - 1)) != 0);
+	uint64_t s = big - aligned;
+	int e = a.e - 3;
+	while (s < (uint64_t)1 << 55) {
+		s <<= 1;
+		e--;
+	}
+	const uint64_t low = s & 7;
+	s >>= 3;
+	return rounded(s, e + 3, low > 4 || (low == 4 && (s & 1)));
+}
+
+static bool
+less(binary64 a, binary64 b)
+{
+	return a.e < b.e || (a.e == b.e && a.m < b.m);
+}
+
 static int64_t
 truncated(binary64 x)
 {
@@ -277,6 +309,140 @@ running_first_above(running_sum *r, int64_t level, int64_t limit)
 			take = limit - r->step;
 		add_at_once(r, take);
 	}
+}
+
+void
+start_fill(fill *f, int64_t v0, int64_t v1, int64_t length)
+{
+	const int64_t limit = (int64_t)1 << 31;
+	assert(v0 >= -limit && v0 <= limit && v1 >= -limit && v1 <= limit &&
+	    length >= 1);
+	f->negate = v1 < v0;
+	if (f->negate) {
+		v0 = -v0;
+		v1 = -v1;
+	}
+	f->below = v0 < 0;
+	if (!f->below) {
+		start_running_sum(&f->r, v0, v1, length);
+		return;
+	}
+	running_sum *r = &f->r;
+	r->x = from_integer((uint64_t)-v0);
+	r->slope = v1 > v0 ? slope_of((uint64_t)(v1 - v0), (uint64_t)length)
+	    : binary64{0, 0};
+	r->step = 0;
+	r->left = r->slope.m == 0 ? INT64_MAX : -1;
+	r->each = 0;
+}
+
+// Below 0, the additions that can be taken at once: each lowers the
+// magnitude by whole units while the exact difference stays within its
+// binade, which a magnitude of 2^52 + 1 units or more after it ensures. A
+// tie is settled as when rising: from an even significand, to the even
+// neighbour.
+static void
+plan_below(running_sum *r)
+{
+	if (r->left >= 0)
+		return;
+	const binade_step s = step_in_binade(r->x, r->slope);
+	r->left = 0;
+	r->each = 0;
+	if (!s.fits || (s.half && (r->x.m & 1)))
+		return;
+	const uint64_t d = s.whole + (s.above_half || (s.half && (s.whole & 1)));
+	r->each = d;
+	if (d == 0)
+		r->left = INT64_MAX;
+	else if (r->x.m >= two52 + 1 + d)
+		r->left = (int64_t)((r->x.m - two52 - 1) / d);
+}
+
+// One addition below 0, made exactly; at 0 or across it the sum goes on
+// above.
+static void
+add_alone_below(fill *f)
+{
+	running_sum *r = &f->r;
+	if (less(r->slope, r->x)) {
+		r->x = subtract(r->x, r->slope);
+	} else {
+		f->below = false;
+		r->x = less(r->x, r->slope) ? subtract(r->slope, r->x)
+		    : binary64{0, 0};
+	}
+	r->step++;
+	r->left = -1;
+}
+
+static void
+lower_at_once(running_sum *r, int64_t count)
+{
+	r->x.m -= r->each * (uint64_t)count;
+	r->step += count;
+	if (r->left != INT64_MAX)
+		r->left -= count;
+}
+
+int64_t
+fill_value_at(fill *f, int64_t n)
+{
+	assert(n >= f->r.step);
+	running_sum *r = &f->r;
+	while (f->below && r->step < n) {
+		plan_below(r);
+		if (r->left == 0)
+			add_alone_below(f);
+		else
+			lower_at_once(r, r->left < n - r->step ? r->left
+			    : n - r->step);
+	}
+	const int64_t v = f->below ? -truncated(r->x) : running_floor_at(r, n);
+	return f->negate ? -v : v;
+}
+
+// Below 0, the additions that may be taken before the value passes level
+// (below 0): the truncated value exceeds it once the magnitude falls below
+// -level.
+static int64_t
+below_until(const running_sum &r, int64_t level)
+{
+	if (level >= 0 || r.x.e <= -64 ||
+	    (uint64_t)-level >= (two53 >> -r.x.e))
+		return r.left;
+	const uint64_t target = (uint64_t)-level << -r.x.e;
+	const uint64_t need = (r.x.m - target) / r.each + 1;
+	return (int64_t)need < r.left ? (int64_t)need : r.left;
+}
+
+int64_t
+fill_first_beyond(fill *f, int64_t level, int64_t limit)
+{
+	assert(limit >= f->r.step);
+	running_sum *r = &f->r;
+	if (f->negate)
+		level = -level;
+	while (f->below) {
+		if (-truncated(r->x) > level)
+			return r->step;
+		if (r->step == limit)
+			return limit + 1;
+		plan_below(r);
+		if (r->left == 0) {
+			add_alone_below(f);
+			continue;
+		}
+		if (r->each == 0) {
+			r->step = limit;
+			return limit + 1;
+		}
+		const int64_t take = below_until(*r, level);
+		lower_at_once(r, take < limit - r->step ? take : limit - r->step);
+	}
+	if (level < 0)
+		return r->step;
+	return running_first_above(r, level, limit);
 }
 
 void

@@ -67,6 +67,31 @@ int64_t running_first_above(running_sum *r, int64_t level, int64_t limit);
 bool running_sum_is_straight(int64_t v0, int64_t v1, int64_t length,
     int64_t additions, uint64_t *d, int *e);
 
+// The front end's fill between two entries of any line: values of either
+// sign, the chord rising or falling. A falling chord is followed as the
+// rising one from -v0 to -v1, its negation: the division, each addition's
+// rounding to nearest and the truncation toward zero are all symmetric
+// about 0. A rising sum below 0 lowers its magnitude, in whole units of its
+// binade as a rising one raises it, until it reaches or crosses 0.
+struct fill {
+	running_sum r;  // below 0, r.x is the running value's magnitude
+	bool below;     // the running value is below 0
+	bool negate;    // a falling chord, followed as its negation
+};
+
+// |v0|, |v1| <= 2^31, length >= 1.
+void start_fill(fill *f, int64_t v0, int64_t v1, int64_t length);
+
+// The value after n additions (n >= the additions made), truncated toward
+// zero.
+int64_t fill_value_at(fill *f, int64_t n);
+
+// The first step n from the fill's own up to limit at which the value lies
+// beyond level in the chord's direction (above it where the chord rises or
+// is flat, below where it falls), advancing the fill to it; limit + 1,
+// with the fill at limit, when there is none.
+int64_t fill_first_beyond(fill *f, int64_t level, int64_t limit);
+
 // The front end's table of a line, as stretches of equal value in order of
 // index: calls emit for each, from index 0 up to maxin, until it returns
 // false. Entries must not fall in index nor in value.
