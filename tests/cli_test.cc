@@ -426,7 +426,8 @@ TEST(Cli, HelpComesFirstAndIsShort)
 		tool_run r = run_tool(args);
 		EXPECT_EQ(r.out.substr(0, usage_line.size()), usage_line);
 		for (const char *word : {"gamma", "shadow", "highlight", "maxin",
-		    "maxout", "--fit", "--plot", "--strict", "--maxin=N", "--help",
+		    "maxout", "--fit", "--check", "--plot", "--strict", "--maxin=N",
+		    "--help",
 		    "--version", "--"})
 			EXPECT_NE(r.out.find(std::string("\n  ") + word + " "),
 			    std::string::npos) << word;
@@ -436,8 +437,8 @@ TEST(Cli, HelpComesFirstAndIsShort)
 			EXPECT_LE(line.size(), 80u);
 		EXPECT_LE(lines.size(), 18u);
 		// A synopsis with the options.
-		EXPECT_NE(r.out.find("\n       prog [--fit] [--plot] [--strict] "
-		    "[--maxin=N] [--maxout=N]\n"), std::string::npos);
+		EXPECT_NE(r.out.find("\n       prog [--fit | --check L] [--plot] "
+		    "[--strict] [--maxin=N]\n"), std::string::npos);
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.exit_status, 0);
 	}
@@ -851,22 +852,22 @@ TEST(Cli, PlotFitsItsHeight)
 		r = run_tool({"--plot", "2.2"});
 		const size_t rows = strcmp(lines, "99999999999999999999") == 0 ||
 		    strcmp(lines, "1000") == 0 ? 100 : 20;
-		// The header, "output", the axis, its labels, "input index",
-		// the legend and the sentence: a line each here.
-		EXPECT_EQ(lines_of(r.out), rows + 7);
+		// The header, "output", the axis, its labels, "input index"
+		// and the legend: a line each here; the sentence: two.
+		EXPECT_EQ(lines_of(r.out), rows + 8);
 	}
 	// A terminal that reports 0 by 0 leaves it to COLUMNS and LINES.
 	setenv("LINES", "30", 1);
 	r = run_tool({"--plot", "2.2"}, stdout_to::terminal, 0, 0);
 	EXPECT_EQ(lines_of(r.out), 30u);
 	// Too few rows.
-	setenv("LINES", "11", 1);
-	r = run_tool({"--plot", "2.2"});
-	EXPECT_EQ(r.out, "prog error: --plot needs 12 rows, not 11\n");
-	EXPECT_EQ(r.exit_status, 255);
 	setenv("LINES", "12", 1);
 	r = run_tool({"--plot", "2.2"});
-	EXPECT_EQ(lines_of(r.out), 12u);
+	EXPECT_EQ(r.out, "prog error: --plot needs 13 rows, not 12\n");
+	EXPECT_EQ(r.exit_status, 255);
+	setenv("LINES", "13", 1);
+	r = run_tool({"--plot", "2.2"});
+	EXPECT_EQ(lines_of(r.out), 13u);
 	set_columns(nullptr);
 }
 

@@ -135,9 +135,14 @@ shown_by(const std::string &command)
 		words.pop_back();
 	}
 	EXPECT_EQ(words.at(0), "talvik");
-	for (const std::string &w : words)
+	for (std::string &w : words) {
+		// A word in single quotes, as a line in an example stands, is
+		// taken as it is.
+		if (w.size() >= 2 && w.front() == '\'' && w.back() == '\'')
+			w = w.substr(1, w.size() - 2);
 		EXPECT_EQ(w.find_first_of("\"'$|;&<>()*?`"), std::string::npos)
 		    << "the test runs no shell: " << command;
+	}
 	words.erase(words.begin());
 	tool_run r = run_tool(words);
 	// Off a terminal a usage or error line is written to standard error

@@ -25,8 +25,8 @@ static void
 print_help(const char *prog)
 {
 	printf("Usage: %s%s\n"
-	    "       %s [--fit] [--plot] [--strict] [--maxin=N] [--maxout=N]\n"
-	    "           gamma [shadow [highlight [maxin [maxout]]]]\n",
+	    "       %s [--fit | --check L] [--plot] [--strict] [--maxin=N]\n"
+	    "           [--maxout=N] gamma [shadow [highlight [maxin [maxout]]]]\n",
 	    prog, usage_words, prog);
 	printf("  gamma      curve exponent, %g to %g; above 1 lifts the mid-tones\n"
 	    "  shadow     input index where the curve leaves 0 (default %d)\n"
@@ -34,6 +34,7 @@ print_help(const char *prog)
 	    "  maxin      largest input index (default %d)\n"
 	    "  maxout     largest output value (default %d)\n"
 	    "  --fit      a line the front end reads into the curve, rounded\n"
+	    "  --check L  measure line L (- reads standard input) against the curve\n"
 	    "  --plot     draw the curve and the front end's table instead\n"
 	    "  --strict   numbers read as a whole; messages to standard error\n"
 	    "  --maxin=N  maxin without counting positions; also --maxout=N\n"
@@ -190,12 +191,14 @@ read_params(int argc, char *const argv[], curve_params *p,
 	const char *number[5];
 	int count = 0;
 	bool options = true, want_help = false, want_version = false;
-	const char *unknown = nullptr, *needs_number = nullptr;
+	const char *unknown = nullptr, *needs_value = nullptr;
+	const char *needs_what = "";
+	int checks = 0;
 	option_number maxin = {"maxin", nullptr, 0};
 	option_number maxout = {"maxout", nullptr, 0};
 
 	*p = default_params;
-	*out = {false, false, false};
+	*out = {false, false, false, nullptr};
 	*status = -1;
 	for (int i = 1; i < argc; i++) {
 		const char *a = argv[i];
@@ -217,6 +220,21 @@ read_params(int argc, char *const argv[], curve_params *p,
 			out->fit = true;
 		} else if (strcmp(a, "--strict") == 0) {
 			out->strict = true;
+		} else if (strncmp(a, "--check=", 8) == 0) {
+			out->check = a + 8;
+			checks++;
+		} else if (strcmp(a, "--check") == 0) {
+			// The line follows whatever it starts with: "-" is
+			// standard input, and a line may start with a sign.
+			if (i + 1 == argc) {
+				if (unknown == nullptr && needs_value == nullptr) {
+					needs_value = a;
+					needs_what = " needs a line";
+				}
+			} else {
+				out->check = argv[++i];
+				checks++;
+			}
 		} else if (is_number_option(a, &maxin, &alone) ||
 		    is_number_option(a, &maxout, &alone)) {
 			if (!alone)
@@ -224,13 +242,15 @@ read_params(int argc, char *const argv[], curve_params *p,
 			option_number *n = strncmp(a, "--maxin", 8) == 0 ? &maxin
 			    : &maxout;
 			if (i + 1 == argc) {
-				if (unknown == nullptr && needs_number == nullptr)
-					needs_number = a;
+				if (unknown == nullptr && needs_value == nullptr) {
+					needs_value = a;
+					needs_what = " needs a number";
+				}
 			} else {
 				n->text = argv[++i];
 				n->given++;
 			}
-		} else if (unknown == nullptr && needs_number == nullptr) {
+		} else if (unknown == nullptr && needs_value == nullptr) {
 			unknown = a;
 		}
 	}
@@ -239,9 +259,9 @@ read_params(int argc, char *const argv[], curve_params *p,
 		report(prog, out->strict, "", " error: unknown option ", unknown);
 		return false;
 	}
-	if (needs_number != nullptr) {
-		report(prog, out->strict, "", " error: ", needs_number, false,
-		    " needs a number");
+	if (needs_value != nullptr) {
+		report(prog, out->strict, "", " error: ", needs_value, false,
+		    needs_what);
 		return false;
 	}
 	if (want_help) {
@@ -263,9 +283,14 @@ read_params(int argc, char *const argv[], curve_params *p,
 	}
 	const option_number *twice = maxin.given + (count > 3) > 1 ? &maxin
 	    : maxout.given + (count > 4) > 1 ? &maxout : nullptr;
-	if (twice != nullptr) {
-		report(prog, out->strict, "", " error: ", twice->name, false,
-		    " given twice");
+	if (twice != nullptr || checks > 1) {
+		report(prog, out->strict, "", " error: ", twice != nullptr ?
+		    twice->name : "--check", false, " given twice");
+		return false;
+	}
+	if (out->check != nullptr && out->fit) {
+		report(prog, out->strict, "", " error: --check cannot be given "
+		    "with --fit");
 		return false;
 	}
 

@@ -14,6 +14,9 @@ struct output_options {
 	bool plot;    // draw the table instead of writing its line
 	bool fit;     // the fitted table instead of the sampled one
 	bool strict;  // numbers read as a whole; messages to standard error
+	// The line to read as a front end does, "-" for standard input, or
+	// null where --check is not given.
+	const char *check;
 };
 
 // Sets the options apart from the numbers (--maxin and --maxout carry
@@ -21,8 +24,8 @@ struct output_options {
 // absent ones their defaults. Returns false when the run ends here, with
 // *status to end it with: --help and --version have written their text
 // (0); an unknown option, an option without its number, a wrong count of
-// numbers, a number given twice or, under --strict, a number not read as
-// a whole or out of range its line (-1).
+// numbers, a number or --check given twice, --check with --fit or, under
+// --strict, a number not read as a whole or out of range its line (-1).
 bool read_params(int argc, char *const argv[], curve_params *p,
     output_options *out, int *status);
 

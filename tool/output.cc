@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "levels.h"
+#include "line.h"
 #include "output.h"
 
 // Callers rely on this: output that did not reach its file never ends
@@ -22,16 +24,35 @@ flush_output(const char *prog, int status)
 	return status;
 }
 
+// One byte of text as the messages show it, into out (5 bytes); returns
+// its length.
+static int
+escape_byte(unsigned char c, bool quoted, char *out)
+{
+	if (c < 0x20 || c == 0x7f || c == '\\' || (quoted && c == '"'))
+		return snprintf(out, 5, "\\%03o", c);
+	out[0] = (char)c;
+	out[1] = '\0';
+	return 1;
+}
+
 void
 write_text(FILE *f, const char *text, bool quoted)
 {
+	char escaped[5];
 	for (; *text != '\0'; text++) {
-		const unsigned char c = (unsigned char)*text;
-		if (c < 0x20 || c == 0x7f || c == '\\' || (quoted && c == '"'))
-			fprintf(f, "\\%03o", c);
-		else
-			fputc(c, f);
+		escape_byte((unsigned char)*text, quoted, escaped);
+		fputs(escaped, f);
 	}
+}
+
+size_t
+escape_text(char *out, const char *text, size_t length, bool quoted)
+{
+	size_t n = 0;
+	for (size_t i = 0; i < length; i++)
+		n += (size_t)escape_byte((unsigned char)text[i], quoted, out + n);
+	return n;
 }
 
 static void
@@ -75,4 +96,94 @@ report(const char *prog, bool strict, const char *before, const char *after,
 		fflush(stdout);
 	}
 	fprintf(stderr, "Try '%s --help'.\n", prog);
+}
+
+void
+describe_measure(const table_measure &m, char *out, size_t size)
+{
+	if (!m.measured)
+		snprintf(out, size, "front end's table not measured: the curve "
+		    "takes more than %lld levels", (long long)fit_max_levels);
+	else if (m.differing == 0)
+		snprintf(out, size, "front end's table equals the rounded curve "
+		    "at every index");
+	else
+		snprintf(out, size, "front end's table differs from the rounded "
+		    "curve at %lld of %lld indices, by up to %lld level%s (index "
+		    "%lld)", (long long)m.differing, (long long)m.indices,
+		    (long long)m.largest, m.largest == 1 ? "" : "s",
+		    (long long)m.at);
+}
+
+void
+report_plot_size(const char *prog, bool strict, const char *what,
+    int needed, int have)
+{
+	char message[64];
+	snprintf(message, sizeof message, " error: --plot needs %d %s, not %d",
+	    needed, what, have);
+	report(prog, strict, "", message);
+}
+
+static const char *
+why_refused(line_fault fault)
+{
+	switch (fault) {
+	case line_fault::too_long:
+		return "the line is longer than 131071 bytes";
+	case line_fault::control_byte:
+		return "a control byte";
+	case line_fault::no_value:
+		return "a value is due";
+	case line_fault::no_bracket:
+		return "']' is due after the index";
+	case line_fault::beyond_int:
+		return "a number beyond the 32-bit range";
+	case line_fault::no_separator:
+		return "'-', ',' or the end is due after a value";
+	default:
+		return "";
+	}
+}
+
+// Bytes shown around the one refused: most of them before it, which
+// led there.
+enum {
+	quote_before = 29,
+	quote_after = 10,
+};
+
+void
+report_refusal(const char *prog, bool strict, const char *text,
+    size_t length, const line_reading &r, int32_t maxin)
+{
+	char why[64], message[320];
+
+	if (r.fault == line_fault::unreadable) {
+		snprintf(message, sizeof message, " error: standard input: %s",
+		    strerror((int)r.number));
+		report(prog, strict, "", message);
+		return;
+	}
+	if (r.fault == line_fault::index_outside)
+		snprintf(why, sizeof why, "index %lld is outside 0..%d",
+		    (long long)r.number, maxin);
+	else
+		snprintf(why, sizeof why, "%s", why_refused(r.fault));
+	const size_t at = (size_t)r.at;
+	const size_t first = at > quote_before ? at - quote_before : 0;
+	const size_t end = at + quote_after + 1 < length ? at + quote_after + 1
+	    : length;
+	int n = snprintf(message, sizeof message, " error: line refused at "
+	    "byte %zu: %s; ", at + 1, why);
+	if (first >= end) {
+		snprintf(message + n, sizeof message - (size_t)n,
+		    "the line is empty");
+	} else {
+		n += snprintf(message + n, sizeof message - (size_t)n,
+		    "bytes %zu-%zu: \"", first + 1, end);
+		n += (int)escape_text(message + n, text + first, end - first, true);
+		snprintf(message + n, sizeof message - (size_t)n, "\"");
+	}
+	report(prog, strict, "", message);
 }

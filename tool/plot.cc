@@ -8,12 +8,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "output.h"
 #include "plot.h"
-#include "reader.h"
 
-// A terminal plot of the curve and of the line that stands for it: the
+// A terminal plot of the curve and of a line that stands for it: the
 // table the front end builds from the line, against the curve itself, and
-// how far apart they lie at worst.
+// how far the table lies from the rounded curve.
 
 enum {
 	plot_default_rows = 20,  // grid rows where no height is known
@@ -49,53 +49,6 @@ exact_value(const curve_params &p, double x)
 	    1 / p.gamma);
 }
 
-// The front end's table at x, within 0..maxin.
-static double
-table_value(const entry_list &t, int64_t maxin, double x)
-{
-	const int64_t i = (int64_t)floor(x);
-	return (double)table_value_at(t, i < 0 ? 0 : i > maxin ? maxin : i);
-}
-
-// How far the front end's table lies from the curve at worst, and where:
-// over every index up to maxin, or where that would take more than
-// measure_limit stretches of one value or passes measure_last_index, up
-// to the index given.
-enum {
-	measure_limit = 1 << 20,
-	measure_last_index = (1 << 24) - 1,
-};
-
-struct measure {
-	const curve_params *p;
-	double worst;
-	int64_t at;
-	int64_t stretches;
-	int64_t measured_to;  // the last index measured
-};
-
-static bool
-measure_stretch(void *context, int64_t first, int64_t last, int64_t value)
-{
-	measure *m = (measure *)context;
-	if (m->stretches == measure_limit || first > measure_last_index)
-		return false;
-	m->stretches++;
-	if (last > measure_last_index)
-		last = measure_last_index;
-	// The curve does not fall: a stretch is worst at one of its ends.
-	const int64_t ends[2] = {first, last};
-	for (int64_t i : ends) {
-		const double d = fabs((double)value - exact_value(*m->p, (double)i));
-		if (d > m->worst) {
-			m->worst = d;
-			m->at = i;
-		}
-	}
-	m->measured_to = last;
-	return true;
-}
-
 static int
 column_of(const frame &f, double x)
 {
@@ -107,6 +60,21 @@ static int
 row_of(const frame &f, double v)
 {
 	return f.maxout > 0 ? (int)lround(v / f.maxout * (f.rows - 1)) : 0;
+}
+
+// A value beyond the frame is drawn on its edge, marked.
+static char
+clip(const frame &f, int64_t *v, char mark)
+{
+	if (*v > (int64_t)f.maxout) {
+		*v = (int64_t)f.maxout;
+		return '^';
+	}
+	if (*v < 0) {
+		*v = 0;
+		return 'v';
+	}
+	return mark;
 }
 
 // Where the rising part would take less than half the columns, the axis
@@ -132,20 +100,76 @@ choose_frame(const curve_params &p, int columns, int rows)
 	return f;
 }
 
-// Both curves rise monotonically, so a column spans the rows between their
-// values at its two edges: steep parts come out as vertical strokes.
-template <typename Curve>
+// The stretch of x a column stands for.
 static void
-stroke(char grid[][plot_max_columns], const frame &f, char mark,
-    Curve value)
+column_span(const frame &f, int c, double *x0, double *x1)
 {
 	const double step = (f.last - f.first) / (f.columns - 1);
+	*x0 = fmax(f.first, f.first + (c - 0.5) * step);
+	*x1 = fmin(f.last, f.first + (c + 0.5) * step);
+}
 
+// The curve rises monotonically, so a column spans the rows between its
+// values at the column's two edges: steep parts come out as vertical
+// strokes.
+static void
+stroke_curve(char grid[][plot_max_columns], const frame &f,
+    const curve_params &p)
+{
 	for (int c = 0; c < f.columns; c++) {
-		const double x0 = fmax(f.first, f.first + (c - 0.5) * step);
-		const double x1 = fmin(f.last, f.first + (c + 0.5) * step);
-		for (int r = row_of(f, value(x0)); r <= row_of(f, value(x1)); r++)
-			grid[r][c] = mark;
+		double x0, x1;
+		column_span(f, c, &x0, &x1);
+		for (int r = row_of(f, exact_value(p, x0));
+		    r <= row_of(f, exact_value(p, x1)); r++)
+			grid[r][c] = '.';
+	}
+}
+
+// Any line's table may fall and rise again: a column spans the rows
+// between its least and greatest value over the column's indices, each
+// piece of the table taking them at its ends. Returns whether a value
+// lies beyond the frame.
+static bool
+table_columns(const frame &f, const front_table &t, int64_t maxin,
+    int64_t lo[], int64_t hi[])
+{
+	bool beyond = false;
+	for (int c = 0; c < f.columns; c++) {
+		double x0, x1;
+		column_span(f, c, &x0, &x1);
+		const int64_t i0 = x0 < 0 ? 0 : (int64_t)floor(x0);
+		const int64_t i1 = x1 > (double)maxin ? maxin : (int64_t)floor(x1);
+		lo[c] = INT64_MAX;
+		hi[c] = INT64_MIN;
+		for (int k = front_piece_at(t, i0); k < t.count &&
+		    t.piece[k].first <= i1; k++) {
+			const table_piece &q = t.piece[k];
+			const int64_t ends[2] = {q.first > i0 ? q.first : i0,
+			    q.last < i1 ? q.last : i1};
+			for (int64_t i : ends) {
+				const int64_t v = piece_value_at(q, i);
+				lo[c] = v < lo[c] ? v : lo[c];
+				hi[c] = v > hi[c] ? v : hi[c];
+			}
+		}
+		beyond = beyond || lo[c] < 0 || hi[c] > (int64_t)f.maxout;
+	}
+	return beyond;
+}
+
+static void
+stroke_table(char grid[][plot_max_columns], const frame &f,
+    const int64_t lo[], const int64_t hi[])
+{
+	for (int c = 0; c < f.columns; c++) {
+		int64_t low = lo[c], high = hi[c];
+		const char low_mark = clip(f, &low, '#');
+		const char high_mark = clip(f, &high, '#');
+		for (int r = row_of(f, (double)low); r <= row_of(f, (double)high);
+		    r++)
+			grid[r][c] = '#';
+		grid[row_of(f, (double)low)][c] = low_mark;
+		grid[row_of(f, (double)high)][c] = high_mark;
 	}
 }
 
@@ -205,7 +229,7 @@ struct plot_words {
 	const char *header_word[8];
 	int header_words;
 	char after[64];
-	const char *legend[5];
+	const char *legend[6];
 	int pieces;
 	char sentence[160];
 	const char *sentence_word[24];
@@ -223,12 +247,11 @@ split_words(char *text, const char *word[], int most)
 }
 
 static void
-choose_words(const curve_params &p, const entry_list &t, bool fitted,
-    const frame &f, plot_words *w)
+choose_words(const curve_params &p, const table_measure &m,
+    const char *option, const frame &f, bool beyond, plot_words *w)
 {
 	snprintf(w->header, sizeof w->header, "talvik %s%g %d %d %d %d",
-	    fitted ? "--fit " : "", p.gamma, p.shadow, p.highlight, p.maxin,
-	    p.maxout);
+	    option, p.gamma, p.shadow, p.highlight, p.maxin, p.maxout);
 	w->header_words = split_words(w->header, w->header_word, 8);
 
 	snprintf(w->after, sizeof w->after, "> flat at %d up to index %d",
@@ -241,16 +264,11 @@ choose_words(const curve_params &p, const entry_list &t, bool fitted,
 		w->legend[w->pieces++] = "< flat at 0 from index 0";
 	if (f.cut_right)
 		w->legend[w->pieces++] = w->after;
+	if (beyond)
+		w->legend[w->pieces++] = "^ v the table beyond the frame";
 
-	measure m = {&p, 0, 0, 0, -1};
-	read_table(t, p.maxin, measure_stretch, &m);
-	char up_to[48] = "";
-	if (m.measured_to < p.maxin)
-		snprintf(up_to, sizeof up_to, " up to index %lld",
-		    (long long)m.measured_to);
-	snprintf(w->sentence, sizeof w->sentence, "front end's table: at most "
-	    "%.2f levels off the curve%s, at index %lld", m.worst, up_to,
-	    (long long)m.at);
+	static_assert(sizeof w->sentence >= measure_words_size, "");
+	describe_measure(m, w->sentence, sizeof w->sentence);
 	w->sentence_words = split_words(w->sentence, w->sentence_word, 24);
 }
 
@@ -321,40 +339,11 @@ columns_for(const curve_params &p, int width)
 	return columns < plot_max_columns ? columns : plot_max_columns;
 }
 
-int
-draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width,
-    int rows)
+// The grid's rows from the top, each with its label.
+static void
+print_grid(char grid[][plot_max_columns], const frame &f, const char *top,
+    int label_width)
 {
-	// Not on a small stack.
-	static char grid[plot_max_rows][plot_max_columns];
-	char top[16], number[16];
-
-	const int label_width = top_label(p, top);
-	assert(width >= plot_min_width(p));
-	frame f = choose_frame(p, columns_for(p, width), plot_default_rows);
-	plot_words w;
-	choose_words(p, t, fitted, f, &w);
-	if (rows > 0) {
-		const int besides = lines_besides_grid(w, width);
-		if (rows - besides < plot_min_rows)
-			return besides + plot_min_rows;
-		f.rows = rows - besides < plot_max_rows ? rows - besides
-		    : plot_max_rows;
-	}
-
-	memset(grid, ' ', sizeof grid);
-	stroke(grid, f, '.', [&](double x) { return exact_value(p, x); });
-	stroke(grid, f, '#', [&](double x) {
-		return table_value(t, p.maxin, x);
-	});
-	for (int i = 0; i < t.count; i++) {
-		const int c = column_of(f, t.entry[i].index);
-		if (c >= 0 && c < f.columns)
-			grid[row_of(f, t.entry[i].value)][c] = 'o';
-	}
-
-	print_wrapped(w.header_word, w.header_words, " ", width);
-
 	printf("%*s\n", label_width + 6, "output");
 	for (int r = f.rows - 1; r >= 0; r--) {
 		int end = f.columns;
@@ -363,8 +352,14 @@ draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width,
 		const char *label = r == f.rows - 1 ? top : r == 0 ? "0" : "";
 		printf("%*s |%.*s\n", label_width, label, end, grid[r]);
 	}
+}
 
-	char axis[plot_max_columns], labels[plot_max_columns];
+// The input axis: shadow, highlight, 0 and maxin marked and labelled
+// where there is room, the cut ends marked.
+static void
+print_axis(const curve_params &p, const frame &f, int label_width)
+{
+	char axis[plot_max_columns], labels[plot_max_columns], number[16];
 	memset(axis, '-', (size_t)f.columns);
 	memset(labels, ' ', (size_t)f.columns);
 	// shadow and highlight first: they are always labelled.
@@ -387,7 +382,46 @@ draw_plot(const curve_params &p, const entry_list &t, bool fitted, int width,
 	printf("%*s +%.*s\n", label_width, "", f.columns, axis);
 	printf("%*s  %.*s\n", label_width, "", end, labels);
 	printf("%*s\n", label_width + 2 + f.columns, "input index");
+}
 
+int
+draw_plot(const curve_params &p, const line_entries &line,
+    const front_table &t, const table_measure &m, const char *option,
+    int width, int rows)
+{
+	// Not on a small stack.
+	static char grid[plot_max_rows][plot_max_columns];
+	static int64_t lo[plot_max_columns], hi[plot_max_columns];
+	char top[16];
+
+	const int label_width = top_label(p, top);
+	assert(width >= plot_min_width(p));
+	frame f = choose_frame(p, columns_for(p, width), plot_default_rows);
+	const bool beyond = table_columns(f, t, p.maxin, lo, hi);
+	plot_words w;
+	choose_words(p, m, option, f, beyond, &w);
+	if (rows > 0) {
+		const int besides = lines_besides_grid(w, width);
+		if (rows - besides < plot_min_rows)
+			return besides + plot_min_rows;
+		f.rows = rows - besides < plot_max_rows ? rows - besides
+		    : plot_max_rows;
+	}
+
+	memset(grid, ' ', sizeof grid);
+	stroke_curve(grid, f, p);
+	stroke_table(grid, f, lo, hi);
+	for (int i = 0; i < line.count; i++) {
+		const int c = column_of(f, line.entry[i].index);
+		int64_t v = line.entry[i].value;
+		const char mark = clip(f, &v, 'o');
+		if (c >= 0 && c < f.columns)
+			grid[row_of(f, (double)v)][c] = mark;
+	}
+
+	print_wrapped(w.header_word, w.header_words, " ", width);
+	print_grid(grid, f, top, label_width);
+	print_axis(p, f, label_width);
 	print_wrapped(w.legend, w.pieces, "  ", width);
 	print_wrapped(w.sentence_word, w.sentence_words, " ", width);
 	return 0;

@@ -2,7 +2,9 @@
 #define TALVIK_PLOT_H_
 
 #include "curve_params.h"
-#include "entries.h"
+#include "front_table.h"
+#include "line.h"
+#include "measure.h"
 
 // The width the plot may take: the terminal's when it goes to one, else
 // COLUMNS when that holds a number, else 80.
@@ -15,13 +17,15 @@ int plot_min_width(const curve_params &p);
 // LINES when that holds a number, else 0 for none known.
 int plot_rows();
 
-// Draws the exact curve, the front end's table of the entries and the
-// entries themselves, width columns wide (at least plot_min_width) and
-// rows lines high, the whole plot included, the curve taking at most 100
-// of them (rows 0: 20); fitted names --fit in the header; then says how far
-// the table lies from the curve at worst. Returns 0, or, drawing nothing,
-// the rows the plot needs where rows is fewer.
-int draw_plot(const curve_params &p, const entry_list &t, bool fitted,
+// Draws the exact curve, the front end's table t of the line and the
+// line's entries, width columns wide (at least plot_min_width) and rows
+// lines high, the whole plot included, the curve taking at most 100 of
+// them (rows 0: 20); values beyond 0..maxout on the frame's edge, marked;
+// option ("--fit ", "--check " or "") in the header; then the table's
+// measure m in words. Returns 0, or, drawing nothing, the rows the plot
+// needs where rows is fewer.
+int draw_plot(const curve_params &p, const line_entries &line,
+    const front_table &t, const table_measure &m, const char *option,
     int width, int rows);
 
 #endif

@@ -314,9 +314,8 @@ running_first_above(running_sum *r, int64_t level, int64_t limit)
 void
 start_fill(fill *f, int64_t v0, int64_t v1, int64_t length)
 {
-	const int64_t limit = (int64_t)1 << 31;
-	assert(v0 >= -limit && v0 <= limit && v1 >= -limit && v1 <= limit &&
-	    length >= 1);
+	assert(v0 >= -((int64_t)1 << 31) && v0 <= (int64_t)1 << 31 &&
+	    v1 >= -((int64_t)1 << 31) && v1 <= (int64_t)1 << 31 && length >= 1);
 	f->negate = v1 < v0;
 	if (f->negate) {
 		v0 = -v0;
@@ -386,7 +385,7 @@ lower_at_once(running_sum *r, int64_t count)
 }
 
 int64_t
-fill_value_at(fill *f, int64_t n)
+fill_value_slowly(fill *f, int64_t n)
 {
 	assert(n >= f->r.step);
 	running_sum *r = &f->r;
@@ -443,67 +442,4 @@ fill_first_beyond(fill *f, int64_t level, int64_t limit)
 	if (level < 0)
 		return r->step;
 	return running_first_above(r, level, limit);
-}
-
-void
-read_table(const entry_list &t, int64_t maxin,
-    bool (*emit)(void *context, int64_t first, int64_t last, int64_t value),
-    void *context)
-{
-	int64_t next = 0;  // the first index not yet emitted
-
-	for (int i = 0; i < t.count; i++) {
-		const table_entry &e = t.entry[i];
-		assert(e.index >= next - 1 && e.value >= 0);
-		// A later entry at the same index sets the element again.
-		if (i + 1 < t.count && t.entry[i + 1].index == e.index)
-			continue;
-		if (e.index > next && !emit(context, next, e.index - 1, 0))
-			return;
-		if (!emit(context, e.index, e.index, e.value))
-			return;
-		next = (int64_t)e.index + 1;
-		if (i + 1 == t.count)
-			break;
-		const table_entry &f = t.entry[i + 1];
-		const int64_t last = (int64_t)f.index - e.index - 1;
-		if (last < 1)
-			continue;
-		assert(f.value >= e.value);
-		running_sum r;
-		start_running_sum(&r, e.value, f.value, last + 1);
-		for (int64_t n = 1; n <= last;) {
-			const int64_t v = running_floor_at(&r, n);
-			const int64_t m = running_first_above(&r, v, last);
-			if (!emit(context, e.index + n, e.index + m - 1, v))
-				return;
-			n = m;
-		}
-		next = f.index;
-	}
-	if (next <= maxin)
-		emit(context, next, maxin, 0);
-}
-
-int64_t
-table_value_at(const entry_list &t, int64_t index)
-{
-	// The last entry at or before index.
-	int lo = 0, hi = t.count;
-	while (hi - lo > 1) {
-		const int mid = lo + (hi - lo) / 2;
-		if (t.entry[mid].index <= index)
-			lo = mid;
-		else
-			hi = mid;
-	}
-	if (t.count == 0 || t.entry[lo].index > index)
-		return 0;
-	const table_entry &e = t.entry[lo];
-	if (e.index == index || lo + 1 == t.count)
-		return e.index == index ? e.value : 0;
-	const table_entry &f = t.entry[lo + 1];
-	running_sum r;
-	start_running_sum(&r, e.value, f.value, (int64_t)f.index - e.index);
-	return running_floor_at(&r, index - e.index);
 }

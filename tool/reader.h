@@ -3,10 +3,9 @@
 
 #include <stdint.h>
 
-#include "entries.h"
-
-// The table a scanning front end builds from a line. Each entry [i]v sets
-// element i to v. Between two entries (i0, v0) and (i1, v1), i1 > i0, it
+// The running sum by which a scanning front end fills its table between
+// two entries of a line (front_table.h has the rest of its rule). Between
+// two entries (i0, v0) and (i1, v1), i1 > i0, it
 // starts a running value x = v0, a binary64 double, computes
 // slope = (v1 - v0) / (i1 - i0) in double, and for each index
 // k = i0 + 1 .. i1 - 1 adds the slope to x, rounding to nearest (ties to
@@ -84,22 +83,29 @@ void start_fill(fill *f, int64_t v0, int64_t v1, int64_t length);
 
 // The value after n additions (n >= the additions made), truncated toward
 // zero.
-int64_t fill_value_at(fill *f, int64_t n);
+int64_t fill_value_slowly(fill *f, int64_t n);
+
+// The same; inline where the additions up to n are known to be alike, as
+// they mostly are: the measure asks at both ends of every level.
+inline int64_t
+fill_value_at(fill *f, int64_t n)
+{
+	running_sum *r = &f->r;
+	const int64_t k = n - r->step;
+	if (f->below || r->left == INT64_MAX || k > r->left || r->x.e >= 0 ||
+	    r->x.e <= -64)
+		return fill_value_slowly(f, n);
+	r->x.m += r->each * (uint64_t)k;
+	r->step = n;
+	r->left -= k;
+	const int64_t v = (int64_t)(r->x.m >> -r->x.e);
+	return f->negate ? -v : v;
+}
 
 // The first step n from the fill's own up to limit at which the value lies
 // beyond level in the chord's direction (above it where the chord rises or
 // is flat, below where it falls), advancing the fill to it; limit + 1,
 // with the fill at limit, when there is none.
 int64_t fill_first_beyond(fill *f, int64_t level, int64_t limit);
-
-// The front end's table of a line, as stretches of equal value in order of
-// index: calls emit for each, from index 0 up to maxin, until it returns
-// false. Entries must not fall in index nor in value.
-void read_table(const entry_list &t, int64_t maxin,
-    bool (*emit)(void *context, int64_t first, int64_t last, int64_t value),
-    void *context);
-
-// The front end's value at one index.
-int64_t table_value_at(const entry_list &t, int64_t index);
 
 #endif
