@@ -217,3 +217,32 @@ front_value_at(const front_table &t, int64_t index)
 {
 	return piece_value_at(t.piece[front_piece_at(t, index)], index);
 }
+
+static bool
+same_chord(const table_piece &a, const table_piece &b)
+{
+	return a.from_index == b.from_index && a.to_index == b.to_index &&
+	    a.from_value == b.from_value && a.to_value == b.to_value;
+}
+
+fill *
+chord_fill_at(piece_reader *r, const table_piece &p, int64_t index)
+{
+	const int64_t step = index - p.from_index;
+	if (!r->have || !same_chord(r->chord, p) || step < r->f.r.step) {
+		start_fill(&r->f, p.from_value, p.to_value, (int64_t)p.to_index -
+		    p.from_index);
+		r->chord = p;
+		r->have = true;
+	}
+	fill_value_at(&r->f, step);
+	return &r->f;
+}
+
+int64_t
+read_piece(piece_reader *r, const table_piece &p, int64_t index)
+{
+	if (!p.chord)
+		return p.from_value;
+	return fill_value_at(chord_fill_at(r, p, index), index - p.from_index);
+}

@@ -5,6 +5,7 @@
 
 #include "entries.h"
 #include "line.h"
+#include "reader.h"
 
 // The table a scanning front end builds from a line, over indices
 // 0..maxin, as pieces in order of index. The table starts all 0; each
@@ -45,6 +46,22 @@ int front_piece_at(const front_table &t, int64_t index);
 
 // The piece's value at one of its indices.
 int64_t piece_value_at(const table_piece &p, int64_t index);
+
+// Reads pieces' values in order of index, keeping the fill of the last
+// chord read: a chord that later writes cut into pieces is followed once,
+// not from its start for each piece.
+struct piece_reader {
+	table_piece chord;  // the chord whose fill is kept, or none
+	bool have;
+	fill f;
+};
+
+// The fill of piece p's chord advanced to index, p.first <= index <=
+// p.last; p must be part of a chord.
+fill *chord_fill_at(piece_reader *r, const table_piece &p, int64_t index);
+
+// Piece p's value at index, as piece_value_at.
+int64_t read_piece(piece_reader *r, const table_piece &p, int64_t index);
 
 // The table's value at one index, 0 <= index <= maxin.
 int64_t front_value_at(const front_table &t, int64_t index);

@@ -113,7 +113,9 @@ main(int argc, char *argv[])
 	if (!want.plot) {
 		char words[measure_words_size];
 		describe_measure(m, words, sizeof words);
-		puts(words);
+		// Not puts: one more library function to bind costs every run.
+		fputs(words, stdout);
+		fputc('\n', stdout);
 		return flush_output(prog, status);
 	}
 	const int width = plot_width();

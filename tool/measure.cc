@@ -5,13 +5,14 @@
 #include "measure.h"
 #include "reader.h"
 
-// The table against the rounded curve, piece by piece and, within a
-// piece, run by run of the curve's levels. Where one chord's fill meets
-// one level, the fill moves one way only (each addition of one slope
-// moves the running sum the same way), so the difference is largest at
-// one end of the stretch, and the indices where the fill equals the level
-// lie together: two searches for the first index past a value find them.
-// The cost goes by pieces and levels, not by indices.
+// The table against the rounded curve, piece by piece, and within a piece
+// line by line: a stretch of the fill where its additions are alike, so
+// that its value is a whole number of units plus so many per index,
+// truncated (a constant piece is one such line). Within a line, run by
+// run of the curve's levels: the line moves one way, so at one level the
+// indices short of it come first, then those at it, then those past it,
+// and the difference is largest at an end. Each is found by a division,
+// and the cost goes by pieces, lines and levels, not by indices.
 
 // Static: two arrays of 2^21 + 1 integers, touched only as far as the
 // curve's levels go.
@@ -25,14 +26,8 @@ struct walk {
 	runs *r;
 	int j;        // the run the last stretch met
 	int64_t end;  // and its last index
+	piece_reader chords;
 	table_measure m;
-};
-
-// One piece as the measure reads it: a fill advanced in order of index.
-struct reading {
-	const table_piece *piece;
-	fill f;
-	int direction;  // +1 rising or flat, -1 falling
 };
 
 }  // namespace
@@ -58,84 +53,90 @@ consider(table_measure *m, int64_t difference, int64_t at)
 	}
 }
 
+// The line's value after k additions, before its sign: truncated toward
+// zero.
 static int64_t
-value_at(reading *g, int64_t index)
+line_value(const fill_line &l, int64_t k)
 {
-	if (!g->piece->chord)
-		return g->piece->from_value;
-	return fill_value_at(&g->f, index - g->piece->from_index);
+	const int64_t t = l.c0 + (int64_t)(l.each * (uint64_t)k);
+	return t >= 0 ? t >> l.shift : -((-t) >> l.shift);
 }
 
-// The piece's fill afresh at index: the stretches where the table is the
-// level, the common case, are measured without keeping a copy.
-static fill
-fill_at(const table_piece &piece, int64_t index)
+// The first k at which the line's value, before its sign, is at least
+// u; INT64_MAX where it is not within the line's binade.
+static inline int64_t
+line_reaches(const fill_line &l, int64_t u)
 {
-	fill f;
-	start_fill(&f, piece.from_value, piece.to_value,
-	    (int64_t)piece.to_index - piece.from_index);
-	fill_value_at(&f, index - piece.from_index);
-	return f;
+	if (line_value(l, 0) >= u)
+		return 0;
+	const int64_t top = (int64_t)(((uint64_t)1 << 53) >> l.shift);
+	if (l.each == 0 || (l.c0 < 0 && u > 0) || (l.c0 >= 0 && u > top))
+		return INT64_MAX;
+	const int64_t each = (int64_t)l.each;
+	if (l.c0 >= 0)  // t >= u * 2^shift
+		return ((u << l.shift) - l.c0 + each - 1) / each;
+	// Below 0, trunc(t / 2^shift) >= u where t > (u - 1) * 2^shift; u
+	// lies above the line's least value, so within 2^53.
+	return (((u - 1) * ((int64_t)1 << l.shift)) - l.c0) / each + 1;
 }
 
-// A stretch of a chord from a to b where the fill is not the level
-// throughout: where it reaches the largest difference first, and at how
-// many indices it equals the level.
+// Indices a..b at one level, on the line whose k = 0 is index base.
 static void
-measure_strays(walk *w, const reading &g, int64_t a, int64_t b, int64_t fa,
-    int64_t fb, int64_t level)
+measure_stretch(walk *w, const fill_line &l, int64_t base, int64_t a,
+    int64_t b, int64_t level)
 {
 	table_measure *m = &w->m;
-	const table_piece &piece = *g.piece;
-	const int64_t from = piece.from_index, limit = b - from;
-	const int64_t db = fb - level < 0 ? level - fb : fb - level;
-	if (db > m->largest) {
-		// The fill moves one way, so the difference grows toward b.
-		fill f = fill_at(piece, a);
-		consider(m, db, from + fill_first_beyond(&f, fb - g.direction,
-		    limit));
-	}
+	const int64_t u = l.sign * level;
+	const int64_t ka = a - base, kb = b - base;
+	const int64_t ua = line_value(l, ka), ub = line_value(l, kb);
+	if (ua != u)
+		consider(m, ua - u, a);
+	if (ua == u && ub == u)
+		return;
 	int64_t equal = 0;
-	if ((fa - level) * g.direction <= 0 && (fb - level) * g.direction >= 0) {
-		fill f = fill_at(piece, a);
-		const int64_t first = fill_first_beyond(&f, level - g.direction,
-		    limit);
-		equal = fill_first_beyond(&f, level, limit) - first;
+	if (ua <= u && ub >= u) {
+		const int64_t reach = ua == u ? ka : line_reaches(l, u);
+		const int64_t past = ub == u ? kb + 1 : line_reaches(l, u + 1);
+		equal = past - reach;
 	}
 	m->differing += b - a + 1 - equal;
+	// Where the value moves away from the level toward b, it is farthest
+	// first where it reaches its value at b.
+	if (ub - u > m->largest)
+		consider(m, ub - u, base + line_reaches(l, ub));
 }
 
-// The stretch a..b of one piece at one level.
+// Indices a..e of one line, level by level.
 static void
-measure_stretch(walk *w, reading *g, int64_t a, int64_t b, int64_t level)
+measure_line(walk *w, const fill_line &l, int64_t base, int64_t a,
+    int64_t e)
 {
-	const int64_t fa = value_at(g, a);
-	if (fa != level)
-		consider(&w->m, fa - level, a);
-	const int64_t fb = b == a ? fa : value_at(g, b);
-	if (fa == level && fb == level)
-		return;
-	if (fa == fb)
-		w->m.differing += b - a + 1;
-	else
-		measure_strays(w, *g, a, b, fa, fb, level);
+	while (a <= e) {
+		while (w->end < a)
+			w->end = run_last(w, ++w->j);
+		const int64_t b = w->end < e ? w->end : e;
+		measure_stretch(w, l, base, a, b, w->r->level[w->j]);
+		a = b + 1;
+	}
 }
 
 static void
 measure_piece(walk *w, const table_piece &piece)
 {
-	reading g = {&piece, {}, 1};
-	if (piece.chord) {
-		start_fill(&g.f, piece.from_value, piece.to_value,
-		    (int64_t)piece.to_index - piece.from_index);
-		g.direction = g.f.negate ? -1 : 1;
+	if (!piece.chord) {
+		const fill_line l = {piece.from_value, 0, 0, 1, 0, INT64_MAX};
+		measure_line(w, l, piece.first, piece.first, piece.last);
+		return;
 	}
+	const int64_t from = piece.from_index;
 	for (int64_t a = piece.first; a <= piece.last;) {
-		while (w->end < a)
-			w->end = run_last(w, ++w->j);
-		const int64_t b = w->end < piece.last ? w->end : piece.last;
-		measure_stretch(w, &g, a, b, w->r->level[w->j]);
-		a = b + 1;
+		const fill_line l = fill_straight(chord_fill_at(&w->chords, piece,
+		    a));
+		const int64_t base = from + l.step;
+		const int64_t e = l.count >= piece.last - base ? piece.last
+		    : base + l.count;
+		measure_line(w, l, base, a, e);
+		a = e + 1;
 	}
 }
 
@@ -147,7 +148,7 @@ measure_table(const curve_params &p, const front_table &t)
 		return m;
 	const curve c = curve_of(p);
 	start_runs(c, &curve_runs);
-	walk w = {&p, &c, &curve_runs, 0, 0, m};
+	walk w = {&p, &c, &curve_runs, 0, 0, {}, m};
 	w.end = run_last(&w, 0);
 	w.m.measured = true;
 	for (int i = 0; i < t.count; i++)

@@ -134,6 +134,7 @@ table_columns(const frame &f, const front_table &t, int64_t maxin,
     int64_t lo[], int64_t hi[])
 {
 	bool beyond = false;
+	piece_reader reader = {};
 	for (int c = 0; c < f.columns; c++) {
 		double x0, x1;
 		column_span(f, c, &x0, &x1);
@@ -147,7 +148,7 @@ table_columns(const frame &f, const front_table &t, int64_t maxin,
 			const int64_t ends[2] = {q.first > i0 ? q.first : i0,
 			    q.last < i1 ? q.last : i1};
 			for (int64_t i : ends) {
-				const int64_t v = piece_value_at(q, i);
+				const int64_t v = read_piece(&reader, q, i);
 				lo[c] = v < lo[c] ? v : lo[c];
 				hi[c] = v > hi[c] ? v : hi[c];
 			}

@@ -385,7 +385,7 @@ lower_at_once(running_sum *r, int64_t count)
 }
 
 int64_t
-fill_value_slowly(fill *f, int64_t n)
+fill_value_at(fill *f, int64_t n)
 {
 	assert(n >= f->r.step);
 	running_sum *r = &f->r;
@@ -442,4 +442,22 @@ fill_first_beyond(fill *f, int64_t level, int64_t limit)
 	if (level < 0)
 		return r->step;
 	return running_first_above(r, level, limit);
+}
+
+fill_line
+fill_straight(fill *f)
+{
+	running_sum *r = &f->r;
+	if (f->below)
+		plan_below(r);
+	else
+		plan(r);
+	fill_line l = {0, 0, 0, f->negate ? -1 : 1, r->step, r->left};
+	// Below 2^-11 the value stays 0 within the binade.
+	if (r->x.m == 0 || r->x.e <= -64)
+		return l;
+	l.c0 = f->below ? -(int64_t)r->x.m : (int64_t)r->x.m;
+	l.each = r->each;
+	l.shift = -r->x.e;
+	return l;
 }

@@ -83,29 +83,28 @@ void start_fill(fill *f, int64_t v0, int64_t v1, int64_t length);
 
 // The value after n additions (n >= the additions made), truncated toward
 // zero.
-int64_t fill_value_slowly(fill *f, int64_t n);
-
-// The same; inline where the additions up to n are known to be alike, as
-// they mostly are: the measure asks at both ends of every level.
-inline int64_t
-fill_value_at(fill *f, int64_t n)
-{
-	running_sum *r = &f->r;
-	const int64_t k = n - r->step;
-	if (f->below || r->left == INT64_MAX || k > r->left || r->x.e >= 0 ||
-	    r->x.e <= -64)
-		return fill_value_slowly(f, n);
-	r->x.m += r->each * (uint64_t)k;
-	r->step = n;
-	r->left -= k;
-	const int64_t v = (int64_t)(r->x.m >> -r->x.e);
-	return f->negate ? -v : v;
-}
+int64_t fill_value_at(fill *f, int64_t n);
 
 // The first step n from the fill's own up to limit at which the value lies
 // beyond level in the chord's direction (above it where the chord rises or
 // is flat, below where it falls), advancing the fill to it; limit + 1,
 // with the fill at limit, when there is none.
 int64_t fill_first_beyond(fill *f, int64_t level, int64_t limit);
+
+// The fill's values from its own step on, as far as its additions are
+// alike: after k more additions, 0 <= k <= count, the value is
+// sign * trunc((c0 + each * k) / 2^shift), where |c0 + each * k| < 2^53
+// and keeps the sign of c0. count is INT64_MAX where the value no longer
+// moves, and 0 where the next addition must be made alone.
+struct fill_line {
+	int64_t c0;
+	uint64_t each;
+	int shift;
+	int sign;
+	int64_t step;  // the fill's own
+	int64_t count;
+};
+
+fill_line fill_straight(fill *f);
 
 #endif
