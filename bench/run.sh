@@ -5,14 +5,18 @@
 #
 #   bench/run.sh [runs]     runs per command for the wall time (default 2000)
 #
-# It fails when --fit 2.2 costs more than 2 times the floor in
-# instructions, a 12-bit or 14-bit --fit with maxout 255 and a gamma above
+# It fails when talvik 2.2 costs more than 1.06 times the floor in
+# instructions, --fit 2.2 more than 2 times, a 12-bit or 14-bit --fit with maxout 255 and a gamma above
 # 1 more than 2.5 times, --fit 2.2 0 65535 65535 65535 more than 80 times,
 # or a 31-bit range more than 1.5 times the default 14-bit one; and when
 # any of the slow inputs it searches for (gamma near 1, ranges and maxout
 # near the 2^21 levels --fit follows, 16-bit tables where the exact search
 # runs, tiny ranges) costs more than 400 million. The 12-bit and 14-bit
 # tables with gamma at most 1, which the fit searches exactly, it reports.
+# --check of the 16-bit --fit line must cost at most 80 times the floor,
+# and each of its hard inputs (2^21 levels over 2^31 indices, fills that
+# cross 0 or fall, a line cut into pieces by 9000 later entries) at most
+# 400 million.
 #
 # Where musl-gcc is installed (musl-tools), it also builds talvik and the
 # floor statically against musl, where no loader hides the tool's own
@@ -170,6 +174,35 @@ while read -r _ args; do
 done < <(sort -rn "$timed" | head -4)
 rm -f "$timed"
 echo "the slowest of ${#slow[@]} hard inputs: talvik --fit $worst_args, $worst_ir instructions"
+
+# --check: the 16-bit fitted line, and lines that make the measure work
+# at every level of 2^21 over 2^31 indices.
+check_line=$(mktemp)
+trap 'rm -f "$csv" "$check_line"' EXIT
+"$talvik" --fit 2.2 0 65535 65535 65535 > "$check_line"
+check_16=$(instructions "$talvik" --check - 2.2 0 65535 65535 65535 < "$check_line")
+check_16_ratio=$(ratio "$check_16" "${ir[1]}")
+echo "talvik --check (the 16-bit --fit line)/floor: $check_16_ratio"
+# The line [0]-2147483648-[2147483647]2147483647 cut by 9000 entries.
+awk 'BEGIN { srand(20261212); printf "[0]-2147483648-[2147483647]2147483647";
+	for (i = 0; i < 9000; i++) printf ",[%d]0", int(rand() * 2147483647) }' > "$check_line"
+check_worst=0
+check_worst_args=
+for g in 1 0.45 2.2 0.1 5; do
+	curve="$g 0 2147483647 2147483647 2097151"
+	for line in "[0]0-[2147483647]2097151" "[0]2097151-[2147483647]0" \
+		"[0]-2147483648-[2147483647]2147483647" -; do
+		# shellcheck disable=SC2086
+		n=$(instructions "$talvik" --check "$line" $curve < "$check_line")
+		if [ "$n" -gt "$check_worst" ]; then
+			check_worst=$n
+			check_worst_args="$line $curve"
+		fi
+	done
+done
+echo "the slowest --check: talvik --check $check_worst_args, $check_worst instructions"
+
+startup=$(ratio "${ir[0]}" "${ir[1]}")
 failed=0
 if command -v musl-gcc >/dev/null; then
 	cmake --fresh -S "$root" -B "$work-musl" -DTALVIK_MUSL=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -199,6 +232,15 @@ if awk -v a="$fit_floor" -v b="$fit_range" -v c="$fit_16" -v w="$worst_ir" \
 	-v d="$fit_common" \
 	'BEGIN { exit !(a > 2 || b > 1.5 || c > 80 || d > 2.5 || w > 400000000) }'; then
 	echo "bench: --fit costs more than it may" >&2
+	failed=1
+fi
+if awk -v a="$check_16_ratio" -v w="$check_worst" \
+	'BEGIN { exit !(a > 80 || w > 400000000) }'; then
+	echo "bench: --check costs more than it may" >&2
+	failed=1
+fi
+if awk -v a="$startup" 'BEGIN { exit !(a > 1.06) }'; then
+	echo "bench: talvik 2.2 costs more than 1.06 times the floor" >&2
 	failed=1
 fi
 exit "$failed"

@@ -214,15 +214,6 @@ TEST(Cli, WritesExactlyTheExpectedLine)
 	}
 }
 
-std::vector<std::string>
-args_of(const curve_params &p)
-{
-	char gamma[32];
-	snprintf(gamma, sizeof gamma, "%.17g", p.gamma);
-	return {gamma, std::to_string(p.shadow), std::to_string(p.highlight),
-	    std::to_string(p.maxin), std::to_string(p.maxout)};
-}
-
 // The seven checks in their order: each row fails its own check and every
 // later one, and passes those before it, so its own line is the one
 // written.
@@ -488,13 +479,7 @@ TEST(Cli, PlotsMatchTheirGoldenOutput)
 		tool_run r = run_tool(with_option);
 		const std::string path = std::string(TALVIK_TESTS_DIR "/plots/") +
 		    name + ".txt";
-		if (getenv("TALVIK_UPDATE_PLOTS") != nullptr) {
-			FILE *f = fopen(path.c_str(), "wb");
-			ASSERT_NE(f, nullptr);
-			fwrite(r.out.data(), 1, r.out.size(), f);
-			fclose(f);
-		}
-		EXPECT_EQ(r.out, read_file(path));
+		EXPECT_EQ(r.out, golden(path, r.out));
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.exit_status, 0);
 	}
@@ -592,13 +577,19 @@ TEST(Cli, RunsOnASmallStack)
 	for (const std::vector<std::string> &args : {
 	    std::vector<std::string>{"2.2"}, {"--fit", "2.2"},
 	    {"--fit", "2.2", "0", "65535", "65535", "65535"},
-	    {"--plot", "--fit", "2.2"}}) {
+	    {"--plot", "--fit", "2.2"},
+	    {"--check", "[0]0-[16383]255", "2.2"},
+	    {"--check", "[9]9-[0]0-[16383]255,[5]5-[2]2", "2.2"},
+	    {"--plot", "--check", "[9]9-[0]0-[16383]255,[5]5-[2]2", "2.2"}}) {
 		SCOPED_TRACE(command_of(args));
 		ASSERT_EQ(setrlimit(RLIMIT_STACK, &small), 0);
 		const tool_run r = run_tool(args);
 		setrlimit(RLIMIT_STACK, &old);
 		EXPECT_EQ(r.signal, 0);
-		EXPECT_EQ(r.exit_status, 0);
+		// Each line checked here differs from the rounded curve.
+		const bool check = std::find(args.begin(), args.end(),
+		    "--check") != args.end();
+		EXPECT_EQ(r.exit_status, check ? 1 : 0);
 	}
 }
 

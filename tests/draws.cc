@@ -243,3 +243,12 @@ draw_for_fit(std::mt19937_64 &rng, int32_t max_range)
 	p.gamma = std::clamp(p.gamma, 0.1, 5.0);
 	return p;
 }
+
+std::vector<std::string>
+args_of(const curve_params &p)
+{
+	char gamma[32];
+	snprintf(gamma, sizeof gamma, "%.17g", p.gamma);
+	return {gamma, std::to_string(p.shadow), std::to_string(p.highlight),
+	    std::to_string(p.maxin), std::to_string(p.maxout)};
+}

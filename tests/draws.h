@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "curve_params.h"
 
@@ -15,6 +16,9 @@ uint64_t test_seed();
 // repeat a failing draw.
 std::string describe_draw(uint64_t seed, int draw, const curve_params &p,
     const char *options = "");
+
+// The five numbers as arguments, gamma to 17 significant digits.
+std::vector<std::string> args_of(const curve_params &p);
 
 // Admitted parameter sets below 2^24, weighted toward the places where a
 // rounding decides an index or a value: short ranges, ranges that are

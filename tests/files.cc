@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 std::string
 read_file(const std::string &path)
@@ -29,4 +30,17 @@ split_lines(const std::string &text)
 		at = end + 1;
 	}
 	return lines;
+}
+
+std::string
+golden(const std::string &path, const std::string &text)
+{
+	if (getenv("TALVIK_UPDATE_PLOTS") != nullptr) {
+		FILE *f = fopen(path.c_str(), "wb");
+		if (f != nullptr) {
+			fwrite(text.data(), 1, text.size(), f);
+			fclose(f);
+		}
+	}
+	return read_file(path);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 extern char **environ;
 
@@ -56,7 +57,7 @@ launcher_words()
 static tool_run
 run_binary(const char *binary, bool launched,
     const std::vector<std::string> &args, stdout_to target,
-    int terminal_columns, int terminal_rows)
+    int terminal_columns, int terminal_rows, const std::string *input = nullptr)
 {
 	std::vector<std::string> words;
 	if (launched)
@@ -111,6 +112,13 @@ run_binary(const char *binary, bool launched,
 		break;
 	}
 	posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+	int in[2] = {-1, -1};
+	if (input != nullptr) {
+		check(pipe(in), "pipe");
+		posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+		posix_spawn_file_actions_addclose(&fa, in[0]);
+		posix_spawn_file_actions_addclose(&fa, in[1]);
+	}
 	posix_spawn_file_actions_addclose(&fa, out[1]);
 	posix_spawn_file_actions_addclose(&fa, err[1]);
 	if (out[0] >= 0)
@@ -125,6 +133,23 @@ run_binary(const char *binary, bool launched,
 	close(out[1]);
 	close(err[1]);
 	check(rc, "posix_spawn");
+	// Fed from a thread of its own, so that a child that writes before it
+	// has read everything cannot stall on a full pipe.
+	std::thread feeder;
+	if (input != nullptr) {
+		close(in[0]);
+		feeder = std::thread([&in, input] {
+			signal(SIGPIPE, SIG_IGN);
+			for (size_t at = 0; at < input->size();) {
+				const ssize_t n = write(in[1], input->data() + at,
+				    input->size() - at);
+				if (n <= 0)
+					break;
+				at += (size_t)n;
+			}
+			close(in[1]);
+		});
+	}
 
 	tool_run r;
 	if (out[0] >= 0)
@@ -132,6 +157,8 @@ run_binary(const char *binary, bool launched,
 	r.err = read_all(err[0]);
 	int status;
 	check(waitpid(pid, &status, 0) == pid ? 0 : -1, "waitpid");
+	if (feeder.joinable())
+		feeder.join();
 	// What the child wrote to the terminal waits there; once the child is
 	// gone, the end of it reads as an error.
 	if (terminal >= 0)
@@ -154,4 +181,13 @@ tool_run
 run_built_tool(const std::vector<std::string> &args)
 {
 	return run_binary(TALVIK_PATH, false, args, stdout_to::pipe, 0, 0);
+}
+
+tool_run
+run_tool_with_input(const std::string &input,
+    const std::vector<std::string> &args)
+{
+	const char *binary = getenv("TALVIK_BINARY");
+	return run_binary(binary != nullptr ? binary : TALVIK_PATH, true, args,
+	    stdout_to::pipe, 0, 24, &input);
 }

@@ -30,6 +30,10 @@ tool_run run_tool(const std::vector<std::string> &args,
     stdout_to target = stdout_to::pipe, int terminal_columns = 0,
     int terminal_rows = 24);
 
+// The same, with input on standard input (a pipe) and output to a pipe.
+tool_run run_tool_with_input(const std::string &input,
+    const std::vector<std::string> &args);
+
 // Runs the talvik of this build, whatever TALVIK_BINARY and
 // TALVIK_LAUNCHER say.
 tool_run run_built_tool(const std::vector<std::string> &args);

@@ -27,7 +27,9 @@ list_writes(const line_entries &l)
 	int count = 0;
 	for (int i = 0; i < l.count; i++) {
 		const line_entry &e = l.entry[i];
-		if (i > 0 && e.filled && e.index > l.entry[i - 1].index + 1) {
+		// In 64 bits: the previous index may be INT32_MAX.
+		if (i > 0 && e.filled &&
+		    (int64_t)e.index > (int64_t)l.entry[i - 1].index + 1) {
 			const line_entry &p = l.entry[i - 1];
 			write_of[count++] = {p.index + 1, e.index - 1, true, p.index,
 			    p.value, e.index, e.value};
