@@ -51,8 +51,11 @@ is_one_rejection(const std::string &out)
 	    "|prog error: gamma=-?([0-9]+\\.[0-9]{6}|inf|nan) out of range \\[0\\.1;5\\]\n"
 	    "|prog error: --fit needs a line longer than 131071 bytes; lower maxout or highlight-shadow\n"
 	    "|prog error: --fit follows at most 2097152 levels, not [0-9]+; lower maxout or highlight-shadow\n"
+	    "|prog error: --check follows at most 2097152 levels, not [0-9]+; lower maxout or highlight-shadow\n"
+	    "|prog error: --check cannot be given with --fit\n"
+	    "|prog error: line refused at byte [0-9]+: [^\n]*\n"
 	    "|prog error: --max(in|out) needs a number\n"
-	    "|prog error: max(in|out) given twice\n"
+	    "|prog error: (max(in|out)|--check) given twice\n"
 	    "|prog error: (gamma|shadow|highlight|maxin|maxout) "
 	    "\"([^\"\\\\\\x01-\\x1f\\x7f]|\\\\[0-3][0-7]{2})*\" "
 	    "is (not a number|out of range)\n");
@@ -70,8 +73,9 @@ is_plot(const std::string &out)
 		lines++;
 		start = end + 1;
 	}
+	// An entry beyond the frame is drawn on its edge as '^' or 'v'.
 	return start == out.size() && lines >= 27 && lines <= 31 &&
-	    out.find('o') != std::string::npos;
+	    out.find_first_of("o^v", out.find(" output\n")) != std::string::npos;
 }
 
 // What the options ask for, read as a user would from the argument vector.
@@ -79,7 +83,7 @@ struct asked {
 	const char *unknown = nullptr;
 	const char *needs = nullptr;  // an option without its number
 	bool help = false, version = false, plot = false, fit = false;
-	bool strict = false;
+	bool strict = false, check = false;
 };
 
 static asked
@@ -100,7 +104,15 @@ options_of(int argc, char *argv[])
 			a.fit = true;
 		else if (strcmp(o, "--strict") == 0)
 			a.strict = true;
-		else if (strcmp(o, "--maxin") == 0 || strcmp(o, "--maxout") == 0) {
+		else if (strncmp(o, "--check=", 8) == 0)
+			a.check = true;
+		else if (strcmp(o, "--check") == 0) {
+			// The line follows, whatever it looks like.
+			if (i + 1 == argc && a.unknown == nullptr)
+				a.needs = o;
+			a.check = a.check || i + 1 < argc;
+			i++;
+		} else if (strcmp(o, "--maxin") == 0 || strcmp(o, "--maxout") == 0) {
 			if (i + 1 == argc && a.unknown == nullptr)
 				a.needs = o;
 			i++;
@@ -181,8 +193,10 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	// what it wrote costs no system call. Its file descriptor 1, which it
 	// asks whether it is a terminal, leads nowhere: plots are drawn 80
 	// columns wide.
+	// "--check -" reads an empty standard input.
 	static int quiet = dup2(open("/dev/null", O_WRONLY), 1) +
-	    unsetenv("COLUMNS") + unsetenv("LINES");
+	    dup2(open("/dev/null", O_RDONLY), 0) + unsetenv("COLUMNS") +
+	    unsetenv("LINES");
 	(void)quiet;
 
 	std::vector<std::string> texts = argument_texts(data, size);
@@ -195,8 +209,10 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	// A fit costs by the levels the curve takes, up to 2^21 of them and
 	// 0.1 s, far more under the sanitizers; fit_test fits large curves
 	// on its draws. Past 4096 levels only one input in big_fit_period
-	// is run, so that each input's cost stays bounded on average.
-	if (options_of(argc, argv.data()).fit) {
+	// is run, so that each input's cost stays bounded on average. The
+	// measure of --check follows the same levels.
+	const asked wanted = options_of(argc, argv.data());
+	if (wanted.fit || wanted.check) {
 		static unsigned big_fits;
 		if (params_quietly(argc, argv.data()) > 4096 &&
 		    big_fits++ % big_fit_period != 0)
@@ -257,7 +273,8 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			fault("an unknown option not rejected by its own line", out);
 	} else if (a.needs != nullptr) {
 		if (status != 255 || out != std::string("prog error: ") + a.needs +
-		    " needs a number\n")
+		    (strcmp(a.needs, "--check") == 0 ? " needs a line\n"
+		    : " needs a number\n"))
 			fault("an option without its number not rejected", out);
 	} else if (a.help) {
 		if (status != 0 || out.rfind("Usage: prog gamma [", 0) != 0)
@@ -273,6 +290,15 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		    (!a.fit && out.rfind("prog error: --fit", 0) == 0))
 			fault("status 255 without exactly one usage or error line",
 			    out);
+	} else if (a.check) {
+		static const std::regex measure(
+		    "front end's table (equals the rounded curve at every index|"
+		    "differs from the rounded curve at [1-9][0-9]* of [1-9][0-9]* "
+		    "indices, by up to [1-9][0-9]* levels? \\(index [0-9]+\\))\n");
+		const bool equal = out.find(" equals ") != std::string::npos;
+		if (a.plot ? !is_plot(out) || (status == 0) != equal
+		    : !std::regex_match(out, measure) || status != (equal ? 0 : 1))
+			fault("--check without its measure and status", out);
 	} else if (status == 0) {
 		// Read again, quietly: the warnings were checked above.
 		output_options form;
