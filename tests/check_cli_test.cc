@@ -244,4 +244,24 @@ TEST(Check, PlotsTheLinesTable)
 	unsetenv("COLUMNS");
 }
 
+// The plot's legend gives the measure exact at every index, however far
+// the curve lies from index 0; past 2^21 levels it says it did not
+// measure.
+TEST(Check, PlotLegendMeasuresEveryIndex)
+{
+	setenv("COLUMNS", "80", 1);
+	unsetenv("LINES");
+	tool_run r = run_tool({"--plot", "2.2", "20000000", "30000000",
+	    "30000000", "255"});
+	EXPECT_EQ(r.out.substr(r.out.rfind("front end's table")),
+	    "front end's table differs from the rounded curve at 9999988 of "
+	    "30000001 indices,\nby up to 59 levels (index 22368572)\n");
+	r = run_tool({"--plot", "2.2", "0", "4194304", "4194304", "4194304"});
+	EXPECT_EQ(r.out.substr(r.out.rfind("front end's table")),
+	    "front end's table not measured: the curve may take more than "
+	    "2097152 levels\n");
+	EXPECT_EQ(r.exit_status, 0);
+	unsetenv("COLUMNS");
+}
+
 }  // namespace

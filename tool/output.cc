@@ -103,7 +103,7 @@ describe_measure(const table_measure &m, char *out, size_t size)
 {
 	if (!m.measured)
 		snprintf(out, size, "front end's table not measured: the curve "
-		    "takes more than %lld levels", (long long)fit_max_levels);
+		    "may take more than %lld levels", (long long)fit_max_levels);
 	else if (m.differing == 0)
 		snprintf(out, size, "front end's table equals the rounded curve "
 		    "at every index");
