@@ -10,10 +10,11 @@ namespace {
 TEST(ReadParams, EmptyArgumentVectorTakesEveryDefault)
 {
 	char *argv[] = {nullptr};
-	output_options form;
-	curve_params p;
-	int status;
-	EXPECT_TRUE(read_params(0, argv, &p, &form, &status));
+	arguments a;
+	read_params(0, argv, &a);
+	EXPECT_EQ(a.f.kind, fault_kind::none);
+	const curve_params &p = a.p;
+	const output_options &form = a.want;
 
 	EXPECT_EQ(p.gamma, 1.0);
 	EXPECT_EQ(p.shadow, 0);

@@ -34,7 +34,12 @@ struct cli_case {
 	std::string out;
 	int status;
 	std::string err = "";
+	std::string near = "";  // the option an unknown one is taken for
 };
+
+// A maximum output of 0, which can only give a table of 0, is said.
+const std::string flat = "prog warning: maxout 0 can only give a table of "
+    "0 at every index\n";
 
 const std::string usage_line =
     "Usage: prog gamma [shadow [highlight [maxin [maxout]]]]\n";
@@ -84,7 +89,8 @@ const cli_case cases[] = {
 	// Options: an unknown one is rejected before every other check, and
 	// only numbers count toward the usage line.
 	{{"--bogus", "1", "-1"}, "prog error: unknown option --bogus\n", 255},
-	{{"--help", "--plot=1"}, "prog error: unknown option --plot=1\n", 255},
+	{{"--help", "--plot=1"}, "prog error: unknown option --plot=1\n", 255,
+	    "", "--plot"},
 	{{"--plot"}, usage_line, 255},
 	{{"--"}, usage_line, 255},
 	{{"--plot", "1", "2", "3", "4", "5", "6"}, usage_line, 255},
@@ -126,8 +132,10 @@ const cli_case cases[] = {
 	    "[763]194-[1000]255-[4095]255", 0},
 	{{"1", "0", "1"}, "[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-[0]0-"
 	    "[0]0-[0]0-[0]0-[0]0-[0]0-[1]255-[16383]255", 0},
+	// A table of 0 at every index: said on standard error.
 	{{"1", "0", "100", "100", "0"}, "[0]0-[0]0-[0]0-[0]0-[1]0-[1]0-[2]0-"
-	    "[4]0-[6]0-[10]0-[15]0-[22]0-[33]0-[50]0-[76]0-[100]0-[100]0", 0},
+	    "[4]0-[6]0-[10]0-[15]0-[22]0-[33]0-[50]0-[76]0-[100]0-[100]0", 0,
+	    flat},
 	{{"0.1", "3", "17", "20", "65535"}, "[0]0-[3]0-[3]0-[4]0-[6]0-[10]63-"
 	    "[15]14028-[17]65535-[20]65535", 0},
 	{{"4.123456789", "1000", "1000000", "2000000", "2147483647"},
@@ -176,7 +184,7 @@ const cli_case cases[] = {
 	{{"--fit", "1"}, "[0]0-[33]1-[225]4-[2859]45-[8320]130-[13781]215-"
 	    "[16351]255-[16383]255", 0},
 	// A flat curve needs only its ends.
-	{{"1", "0", "100", "200", "0", "--fit"}, "[0]0-[200]0", 0},
+	{{"1", "0", "100", "200", "0", "--fit"}, "[0]0-[200]0", 0, flat},
 	{{"--fit", "5", "0", "1", "1"}, "[0]0-[1]255", 0},
 	// One byte more than the longest line that passes as one argument
 	// (below): one more index of seven digits.
@@ -196,12 +204,17 @@ const cli_case cases[] = {
 const std::string hint = "Try 'prog --help'.\n";
 
 // What standard error holds after a run through pipes: the warnings, and
-// where the line was a usage or error line, that line again and the hint.
+// where the line was a usage or error line, that line again, the option
+// an unknown one may be taken for, and the hint.
 std::string
-err_of(const std::string &warnings, const std::string &out, int status)
+err_of(const std::string &warnings, const std::string &out, int status,
+    const std::string &near = "")
 {
-	return status == 255 ? warnings + out + hint : warnings;
+	const std::string taken = near.empty() ? ""
+	    : "prog: did you mean " + near + "?\n";
+	return status == 255 ? warnings + out + taken + hint : warnings;
 }
+
 
 TEST(Cli, WritesExactlyTheExpectedLine)
 {
@@ -209,7 +222,7 @@ TEST(Cli, WritesExactlyTheExpectedLine)
 		SCOPED_TRACE(command_of(c.args));
 		tool_run r = run_tool(c.args);
 		EXPECT_EQ(r.out, c.out);
-		EXPECT_EQ(r.err, err_of(c.err, c.out, c.status));
+		EXPECT_EQ(r.err, err_of(c.err, c.out, c.status, c.near));
 		EXPECT_EQ(r.exit_status, c.status);
 	}
 }
@@ -324,7 +337,8 @@ const numeral_form same_as[] = {
 	{{"1", "8\\\x7f\x1b\t"}, {"1", "8"},
 	    "prog warning: shadow \"8\\134\\177\\033\\011\" read as 8\n"},
 	{{"1", "0", "100", "100", "abc"}, {"1", "0", "100", "100", "0"},
-	    "prog warning: maxout \"abc\" read as 0\n"},
+	    "prog warning: maxout \"abc\" read as 0\n"
+	    "prog warning: maxout 0 can only give a table of 0 at every index\n"},
 	{{"5%", "1", "2", "3", "1e6"}, {"5", "1", "2", "3", "1"},
 	    "prog warning: gamma \"5%\" read as 5\n"
 	    "prog warning: maxout \"1e6\" read as 1\n"},
@@ -480,7 +494,7 @@ TEST(Cli, PlotsMatchTheirGoldenOutput)
 		const std::string path = std::string(TALVIK_TESTS_DIR "/plots/") +
 		    name + ".txt";
 		EXPECT_EQ(r.out, golden(path, r.out));
-		EXPECT_EQ(r.err, "");
+		EXPECT_EQ(r.err, args.back() == "0" ? flat : "");
 		EXPECT_EQ(r.exit_status, 0);
 	}
 	set_columns(nullptr);
@@ -523,11 +537,12 @@ TEST(Cli, PlotFitsItsWidth)
 	set_columns(nullptr);
 }
 
-// A terminal's own width and height win over COLUMNS and LINES.
+// A terminal's own width and height win over COLUMNS and LINES; of its
+// height one row is left for the prompt.
 TEST(Cli, PlotTakesTheTerminalsWidth)
 {
 	set_columns("60");
-	setenv("LINES", "24", 1);
+	setenv("LINES", "23", 1);
 	const std::string piped = run_tool({"--plot", "2.2", "100", "300"}).out;
 	set_columns("200");
 	setenv("LINES", "99", 1);
@@ -783,9 +798,9 @@ TEST(Cli, MaxinAndMaxoutOptions)
 		    255, "prog warning: maxin \"x\" read as 0\n"},
 		// Option names are matched whole.
 		{{"--maxins=4095", "2.2"},
-		    "prog error: unknown option --maxins=4095\n", 255},
+		    "prog error: unknown option --maxins=4095\n", 255, "", "--maxin"},
 		{{"--max=4095", "2.2"}, "prog error: unknown option --max=4095\n",
-		    255},
+		    255, "", "--maxin"},
 		// Before the count.
 		{{"--maxin"}, "prog error: --maxin needs a number\n", 255},
 	};
@@ -793,7 +808,7 @@ TEST(Cli, MaxinAndMaxoutOptions)
 		SCOPED_TRACE(command_of(c.args));
 		const tool_run r = run_tool(c.args);
 		EXPECT_EQ(r.out, c.out);
-		EXPECT_EQ(r.err, err_of(c.err, c.out, c.status));
+		EXPECT_EQ(r.err, err_of(c.err, c.out, c.status, c.near));
 		EXPECT_EQ(r.exit_status, c.status);
 	}
 }
@@ -831,10 +846,11 @@ TEST(Cli, PlotFitsItsHeight)
 		EXPECT_EQ(lines_of(r.out), (size_t)atoi(lines));
 		EXPECT_EQ(r.exit_status, 0);
 	}
-	// The terminal's height wins over LINES.
+	// The terminal's height wins over LINES, less one row for the prompt
+	// that follows, so that the header stays on the screen.
 	setenv("LINES", "50", 1);
 	tool_run r = run_tool({"--plot", "2.2"}, stdout_to::terminal, 80, 30);
-	EXPECT_EQ(lines_of(r.out), 30u);
+	EXPECT_EQ(lines_of(r.out), 29u);
 	// Not a number, 0, beyond 32 bits: as if unset; at most 100 rows.
 	for (const char *lines : {"", "x", "0", "-5", "30x",
 	    "99999999999999999999", "1000"}) {

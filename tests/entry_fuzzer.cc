@@ -53,6 +53,7 @@ is_one_rejection(const std::string &out)
 	    "|prog error: --fit follows at most 2097152 levels, not [0-9]+; lower maxout or highlight-shadow\n"
 	    "|prog error: --check follows at most 2097152 levels, not [0-9]+; lower maxout or highlight-shadow\n"
 	    "|prog error: --check cannot be given with --fit\n"
+	    "|prog error: maxout=0 can only give a table of 0 at every index\n"
 	    "|prog error: line refused at byte [0-9]+: [^\n]*\n"
 	    "|prog error: --max(in|out) needs a number\n"
 	    "|prog error: (max(in|out)|--check) given twice\n"
@@ -144,22 +145,15 @@ unknown_line(const char *option)
 }
 
 // The levels the fit of these arguments would follow, read without the
-// warnings; 0 where they are not admitted.
+// warnings (the reading writes none); 0 where they are not admitted.
 static int64_t
 params_quietly(int argc, char *argv[])
 {
-	curve_params p;
-	output_options form;
-	int status;
-	FILE *const real_stderr = stderr;
-	stderr = fopen("/dev/null", "w");
-	if (stderr == nullptr)
-		abort();
-	const bool read = read_params(argc, argv, &p, &form, &status);
-	fclose(stderr);
-	stderr = real_stderr;
-	if (!read || p.shadow < 0 || p.highlight <= p.shadow ||
-	    p.maxout < 0)
+	static arguments a;
+	read_params(argc, argv, &a);
+	const curve_params &p = a.p;
+	if (a.f.kind != fault_kind::none || a.help || a.version ||
+	    p.shadow < 0 || p.highlight <= p.shadow || p.maxout < 0)
 		return 0;
 	return fit_levels(p);
 }
@@ -246,14 +240,21 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const asked a = options_of(argc, argv.data());
 	static const std::string hint = "Try 'prog --help'.\n";
 	std::string warned = err;
+	// The option an unknown one may be taken for, before the hint.
+	static const std::regex taken_for("prog: did you mean --[a-z]+\\?\n"
+	    "Try 'prog --help'\\.\n$");
+	std::smatch near;
+	if (status == 255 && a.unknown != nullptr &&
+	    std::regex_search(warned, near, taken_for))
+		warned = warned.substr(0, (size_t)near.position(0)) + hint;
 	if (status == 255) {
 		const std::string line = a.strict ? "" : out;
 		const std::string tail = a.strict ? hint : line + hint;
-		if (err.size() < tail.size() ||
-		    err.compare(err.size() - tail.size(), tail.size(), tail) != 0 ||
+		if (warned.size() < tail.size() ||
+		    warned.compare(warned.size() - tail.size(), tail.size(), tail) != 0 ||
 		    (a.strict && !out.empty()))
 			fault("a usage or error line without its echo and hint", err);
-		warned = err.substr(0, err.size() - tail.size());
+		warned = warned.substr(0, warned.size() - tail.size());
 		if (a.strict) {
 			// The line itself ends what is left.
 			const size_t start = warned.rfind('\n', warned.size() - 2);
@@ -264,7 +265,9 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	static const std::regex warnings(
 	    "(prog warning: (gamma|shadow|highlight|maxin|maxout) "
 	    "\"([^\"\\\\\\x01-\\x1f\\x7f]|\\\\[0-3][0-7]{2})*\" read as "
-	    "-?([0-9.e+-]+|inf|nan)\n)*");
+	    "-?([0-9.e+-]+|inf|nan)\n"
+	    "|prog warning: maxout 0 can only give a table of 0 at every "
+	    "index\n)*");
 	if (costly && !std::regex_match(warned, warnings))
 		fault("standard error holds more than warnings", err);
 
@@ -300,17 +303,12 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		    : !std::regex_match(out, measure) || status != (equal ? 0 : 1))
 			fault("--check without its measure and status", out);
 	} else if (status == 0) {
-		// Read again, quietly: the warnings were checked above.
-		output_options form;
-		curve_params p;
-		int ignored;
-		FILE *const real_stderr = stderr;
-		stderr = fopen("/dev/null", "w");
-		if (stderr == nullptr ||
-		    !read_params(argc, argv.data(), &p, &form, &ignored))
+		// Read again: the warnings were checked above.
+		static arguments read;
+		read_params(argc, argv.data(), &read);
+		if (read.f.kind != fault_kind::none)
 			abort();
-		fclose(stderr);
-		stderr = real_stderr;
+		const curve_params &p = read.p;
 		if (a.plot) {
 			if (!is_plot(out))
 				fault("status 0 with a bad plot", out);

@@ -2,49 +2,28 @@
 #include <errno.h>
 #include <math.h>
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "args.h"
-#include "output.h"
-#include "version.h"
 
-// What the absent arguments take. gamma has no default that a caller
-// can reach: without it the usage line is written.
-static const curve_params default_params = {1.0, 0, 16383, 16383, 255};
-
-// The admitted gamma, bounds included.
-static const double gamma_min = 0.1;
-static const double gamma_max = 5;
-
-static const char usage_words[] =
-    " gamma [shadow [highlight [maxin [maxout]]]]";
-
-static void
-print_help(const char *prog)
+const char *
+invocation_name(int argc, char *const argv[])
 {
-	printf("Usage: %s%s\n"
-	    "       %s [--fit | --check L] [--plot] [--strict] [--maxin=N]\n"
-	    "           [--maxout=N] gamma [shadow [highlight [maxin [maxout]]]]\n",
-	    prog, usage_words, prog);
-	printf("  gamma      curve exponent, %g to %g; above 1 lifts the mid-tones\n"
-	    "  shadow     input index where the curve leaves 0 (default %d)\n"
-	    "  highlight  input index where it reaches maxout (default maxin)\n"
-	    "  maxin      largest input index (default %d)\n"
-	    "  maxout     largest output value (default %d)\n"
-	    "  --fit      a line the front end reads into the curve, rounded\n"
-	    "  --check L  measure line L (- reads standard input) against the curve\n"
-	    "  --plot     draw the curve and the front end's table instead\n"
-	    "  --strict   numbers read as a whole; messages to standard error\n"
-	    "  --maxin=N  maxin without counting positions; also --maxout=N\n"
-	    "  --help     print this help and exit\n"
-	    "  --version  print the version and exit\n"
-	    "  --         end the options; what follows is a number\n"
-	    "The manual, man talvik (in the sources, man ./tool/talvik.1), has the\n"
-	    "sampling rule, the output, the exit statuses and the caveats.\n",
-	    gamma_min, gamma_max, default_params.shadow,
-	    default_params.maxin, default_params.maxout);
+	// A recent Linux gives "" as the name of an empty argument vector.
+	return argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0]
+	    : "talvik";
+}
+
+static fault
+fault_of(fault_kind kind, const char *name = nullptr,
+    const char *text = nullptr)
+{
+	fault f = {};
+	f.kind = kind;
+	f.name = name;
+	f.text = text;
+	return f;
 }
 
 // Only white space may follow a number that was read in full.
@@ -58,42 +37,18 @@ read_in_full(const char *s, const char *end)
 	return *end == '\0';
 }
 
-// Callers rely on this: numbers are read leniently, as far as they go,
-// and a text that is no number reads as 0. Only the person is told, on
-// standard error, where a text was not a number as a whole.
 static void
-warn_misread(const char *prog, const char *name, const char *text,
-    const char *value)
+note_misread(arguments *a, const char *name, const char *text, double gamma,
+    int32_t value, bool is_gamma)
 {
-	fprintf(stderr, "%s warning: %s \"", prog, name);
-	write_text(stderr, text, true);
-	fprintf(stderr, "\" read as %s\n", value);
-}
-
-// Under --strict: the argument named, its text, and why it is refused.
-static void
-refuse_number(const char *prog, const char *name, const char *text,
-    const char *why)
-{
-	char after[32], tail[32];
-	snprintf(after, sizeof after, " error: %s \"", name);
-	snprintf(tail, sizeof tail, "\" %s", why);
-	report(prog, true, "", after, text, true, tail);
-}
-
-// printf writes a NaN's sign with one C library and not with another;
-// written here, the lines are the same with any.
-static const char *
-nan_text(double v)
-{
-	return signbit(v) ? "-nan" : "nan";
+	a->warned[a->warnings++] = {name, text, is_gamma, gamma, value};
 }
 
 // The tool never selects a locale, so strtod here and %f in the error
 // line always take the full stop as the decimal separator. Under --strict
-// a text that is not a number as a whole is refused, and *ok cleared.
+// a text that is not a number as a whole is a fault.
 static double
-to_gamma(const char *prog, const char *s, bool strict, bool *ok)
+to_gamma(arguments *a, const char *s)
 {
 	char *end;
 	double v = strtod(s, &end);
@@ -106,16 +61,10 @@ to_gamma(const char *prog, const char *s, bool strict, bool *ok)
 		v = copysign(v, *sign == '-' ? -1.0 : 1.0);
 	}
 	if (!read_in_full(s, end)) {
-		if (strict) {
-			refuse_number(prog, "gamma", s, "is not a number");
-			*ok = false;
-			return v;
-		}
-		char value[32];
-		snprintf(value, sizeof value, "%g", v);
-		if (isnan(v))
-			snprintf(value, sizeof value, "%s", nan_text(v));
-		warn_misread(prog, "gamma", s, value);
+		if (a->want.strict)
+			a->f = fault_of(fault_kind::not_a_number, "gamma", s);
+		else
+			note_misread(a, "gamma", s, v, 0, true);
 	}
 	return v;
 }
@@ -123,8 +72,7 @@ to_gamma(const char *prog, const char *s, bool strict, bool *ok)
 // Decimal only, and numerals beyond 32 bits saturate instead of wrapping:
 // strtol already saturates at the bounds of long.
 static int32_t
-to_int32(const char *prog, const char *name, const char *s, bool strict,
-    bool *ok)
+to_int32(arguments *a, const char *name, const char *s)
 {
 	char *end;
 	errno = 0;
@@ -134,222 +82,184 @@ to_int32(const char *prog, const char *name, const char *s, bool strict,
 	const bool whole = read_in_full(s, end);
 	const bool in_range = n == v && errno != ERANGE;
 
-	if (strict && (!whole || !in_range)) {
-		refuse_number(prog, name, s, whole ? "is out of range"
-		    : "is not a number");
-		*ok = false;
-	} else if (!whole || !in_range) {
-		char value[16];
-		snprintf(value, sizeof value, "%d", n);
-		warn_misread(prog, name, s, value);
-	}
+	if (a->want.strict && !whole)
+		a->f = fault_of(fault_kind::not_a_number, name, s);
+	else if (a->want.strict && !in_range)
+		a->f = fault_of(fault_kind::out_of_range, name, s);
+	else if (!whole || !in_range)
+		note_misread(a, name, s, 0, n, false);
 	return n;
 }
 
-const char *
-invocation_name(int argc, char *const argv[])
-{
-	// A recent Linux gives "" as the name of an empty argument vector.
-	return argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0]
-	    : "talvik";
-}
-
-// The numbers given by option, --maxin N or --maxin=N.
-struct option_number {
-	const char *name;   // "maxin"
-	const char *text;   // the number's text, or null where not given
-	int given;          // how often
+// What the loop over the arguments gathers.
+struct gathered {
+	const char *number[5];
+	int count;
+	const char *maxin, *maxout;  // given by option
+	int maxin_given, maxout_given, checks;
+	const char *unknown;      // the first unknown option
+	const char *needs_value;  // or the first without its number or line
 };
 
-// Whether a is the option of n, alone (its number follows) or with "=";
-// sets the text where it is with "=".
-static bool
-is_number_option(const char *a, option_number *n, bool *alone)
+// The option at argv[*i]; an option that takes the next argument moves
+// *i past it.
+static void
+read_option(int argc, char *const argv[], int *i, arguments *a, gathered *g)
 {
-	const size_t length = strlen(n->name);
-	if (strncmp(a + 2, n->name, length) != 0)
-		return false;
-	if (a[2 + length] == '\0') {
-		*alone = true;
-		return true;
+	const char *o = argv[*i];
+	const char **value = nullptr;
+	int *given = nullptr;
+	if (strcmp(o, "--help") == 0)
+		a->help = true;
+	else if (strcmp(o, "--version") == 0)
+		a->version = true;
+	else if (strcmp(o, "--plot") == 0)
+		a->want.plot = true;
+	else if (strcmp(o, "--fit") == 0)
+		a->want.fit = true;
+	else if (strcmp(o, "--strict") == 0)
+		a->want.strict = true;
+	else if (strcmp(o, "--maxin") == 0 || strncmp(o, "--maxin=", 8) == 0)
+		value = &g->maxin, given = &g->maxin_given;
+	else if (strcmp(o, "--maxout") == 0 || strncmp(o, "--maxout=", 9) == 0)
+		value = &g->maxout, given = &g->maxout_given;
+	else if (strcmp(o, "--check") == 0 || strncmp(o, "--check=", 8) == 0)
+		value = &a->want.check, given = &g->checks;
+	else if (g->unknown == nullptr && g->needs_value == nullptr)
+		g->unknown = o;
+	if (value == nullptr)
+		return;
+	// The value follows "=", or is the next argument, whatever it looks
+	// like: a line may start with a sign, and "-" is standard input.
+	const char *equals = strchr(o, '=');
+	if (equals != nullptr) {
+		*value = equals + 1;
+		++*given;
+	} else if (*i + 1 < argc) {
+		*value = argv[++*i];
+		++*given;
+	} else if (g->unknown == nullptr && g->needs_value == nullptr) {
+		g->needs_value = o;
 	}
-	if (a[2 + length] != '=')
+}
+
+// The first of the faults found in the loop, in their order.
+static fault
+gathered_fault(const arguments &a, const gathered &g, int argc)
+{
+	if (g.unknown != nullptr)
+		return fault_of(fault_kind::unknown_option, nullptr, g.unknown);
+	if (g.needs_value != nullptr)
+		return fault_of(fault_kind::needs_value, nullptr, g.needs_value);
+	if (a.help || a.version)
+		return fault_of(fault_kind::none);
+	// Callers rely on this: an empty vector, without even a name, takes
+	// every default instead of the usage line.
+	if (argc > 0 && (g.count == 0 || g.count > 5))
+		return fault_of(fault_kind::usage);
+	if (g.maxin_given + (g.count > 3) > 1)
+		return fault_of(fault_kind::given_twice, "maxin");
+	if (g.maxout_given + (g.count > 4) > 1)
+		return fault_of(fault_kind::given_twice, "maxout");
+	if (g.checks > 1)
+		return fault_of(fault_kind::given_twice, "--check");
+	if (a.want.check != nullptr && a.want.fit)
+		return fault_of(fault_kind::check_with_fit);
+	return fault_of(fault_kind::none);
+}
+
+// Converts text, where it is given and nothing failed before, into
+// *field; returns whether it did.
+static bool
+read_int(arguments *a, const char *name, const char *text, int32_t *field)
+{
+	if (text == nullptr || a->f.kind != fault_kind::none)
 		return false;
-	*alone = false;
-	n->text = a + 3 + length;
-	n->given++;
+	*field = to_int32(a, name, text);
 	return true;
+}
+
+// The numbers in position order, --maxin after the fourth position and
+// --maxout after the fifth; under --strict the first not read as a whole
+// ends the reading.
+static void
+convert(arguments *a, const gathered &g)
+{
+	curve_params *p = &a->p;
+	if (g.count > 0)
+		p->gamma = to_gamma(a, g.number[0]);
+	read_int(a, "shadow", g.count > 1 ? g.number[1] : nullptr, &p->shadow);
+	read_int(a, "highlight", g.count > 2 ? g.number[2] : nullptr,
+	    &p->highlight);
+	read_int(a, "maxin", g.count > 3 ? g.number[3] : nullptr, &p->maxin);
+	// The table's size given, highlight follows it unless given.
+	if (read_int(a, "maxin", g.maxin, &p->maxin) && g.count <= 2)
+		p->highlight = p->maxin;
+	read_int(a, "maxout", g.count > 4 ? g.number[4] : nullptr, &p->maxout);
+	read_int(a, "maxout", g.maxout, &p->maxout);
 }
 
 // Callers rely on this: the usage line and every error line go to
 // standard output, and the status is -1, which a parent sees as 255.
-bool
-read_params(int argc, char *const argv[], curve_params *p,
-    output_options *out, int *status)
+void
+read_params(int argc, char *const argv[], arguments *a)
 {
-	const char *prog = invocation_name(argc, argv);
-	const char *number[5];
-	int count = 0;
-	bool options = true, want_help = false, want_version = false;
-	const char *unknown = nullptr, *needs_value = nullptr;
-	const char *needs_what = "";
-	int checks = 0;
-	option_number maxin = {"maxin", nullptr, 0};
-	option_number maxout = {"maxout", nullptr, 0};
+	gathered g = {};
+	bool options = true;
 
-	*p = default_params;
-	*out = {false, false, false, nullptr};
-	*status = -1;
+	*a = {};
+	a->p = default_params;
 	for (int i = 1; i < argc; i++) {
-		const char *a = argv[i];
-		bool alone;
 		// A single dash is a sign: "-5" is a number.
-		if (!options || strncmp(a, "--", 2) != 0) {
-			if (count < 5)
-				number[count] = a;
-			count++;
-		} else if (strcmp(a, "--") == 0) {
+		if (!options || strncmp(argv[i], "--", 2) != 0) {
+			if (g.count < 5)
+				g.number[g.count] = argv[i];
+			g.count++;
+		} else if (strcmp(argv[i], "--") == 0) {
 			options = false;
-		} else if (strcmp(a, "--help") == 0) {
-			want_help = true;
-		} else if (strcmp(a, "--version") == 0) {
-			want_version = true;
-		} else if (strcmp(a, "--plot") == 0) {
-			out->plot = true;
-		} else if (strcmp(a, "--fit") == 0) {
-			out->fit = true;
-		} else if (strcmp(a, "--strict") == 0) {
-			out->strict = true;
-		} else if (strncmp(a, "--check=", 8) == 0) {
-			out->check = a + 8;
-			checks++;
-		} else if (strcmp(a, "--check") == 0) {
-			// The line follows whatever it starts with: "-" is
-			// standard input, and a line may start with a sign.
-			if (i + 1 == argc) {
-				if (unknown == nullptr && needs_value == nullptr) {
-					needs_value = a;
-					needs_what = " needs a line";
-				}
-			} else {
-				out->check = argv[++i];
-				checks++;
-			}
-		} else if (is_number_option(a, &maxin, &alone) ||
-		    is_number_option(a, &maxout, &alone)) {
-			if (!alone)
-				continue;
-			option_number *n = strncmp(a, "--maxin", 8) == 0 ? &maxin
-			    : &maxout;
-			if (i + 1 == argc) {
-				if (unknown == nullptr && needs_value == nullptr) {
-					needs_value = a;
-					needs_what = " needs a number";
-				}
-			} else {
-				n->text = argv[++i];
-				n->given++;
-			}
-		} else if (unknown == nullptr && needs_value == nullptr) {
-			unknown = a;
+		} else {
+			read_option(argc, argv, &i, a, &g);
 		}
 	}
-	// Reported once every option is known: --strict says where.
-	if (unknown != nullptr) {
-		report(prog, out->strict, "", " error: unknown option ", unknown);
-		return false;
-	}
-	if (needs_value != nullptr) {
-		report(prog, out->strict, "", " error: ", needs_value, false,
-		    needs_what);
-		return false;
-	}
-	if (want_help) {
-		print_help(prog);
-		*status = 0;
-		return false;
-	}
-	if (want_version) {
-		printf("talvik %s\n", TALVIK_VERSION);
-		*status = 0;
-		return false;
-	}
+	a->f = gathered_fault(*a, g, argc);
+	if (a->f.kind == fault_kind::none && !a->help && !a->version)
+		convert(a, g);
+}
 
-	// Callers rely on this: an empty vector, without even a name, takes
-	// every default instead of the usage line.
-	if (argc > 0 && (count == 0 || count > 5)) {
-		report(prog, out->strict, "Usage: ", usage_words);
-		return false;
-	}
-	const option_number *twice = maxin.given + (count > 3) > 1 ? &maxin
-	    : maxout.given + (count > 4) > 1 ? &maxout : nullptr;
-	if (twice != nullptr || checks > 1) {
-		report(prog, out->strict, "", " error: ", twice != nullptr ?
-		    twice->name : "--check", false, " given twice");
-		return false;
-	}
-	if (out->check != nullptr && out->fit) {
-		report(prog, out->strict, "", " error: --check cannot be given "
-		    "with --fit");
-		return false;
-	}
-
-	bool ok = true;
-	if (count > 0)
-		p->gamma = to_gamma(prog, number[0], out->strict, &ok);
-	if (count > 1 && ok)
-		p->shadow = to_int32(prog, "shadow", number[1], out->strict, &ok);
-	if (count > 2 && ok)
-		p->highlight = to_int32(prog, "highlight", number[2], out->strict,
-		    &ok);
-	if (count > 3 && ok)
-		p->maxin = to_int32(prog, "maxin", number[3], out->strict, &ok);
-	if (maxin.text != nullptr && ok) {
-		p->maxin = to_int32(prog, "maxin", maxin.text, out->strict, &ok);
-		// The table's size given, highlight follows it unless given.
-		if (count <= 2)
-			p->highlight = p->maxin;
-	}
-	if (count > 4 && ok)
-		p->maxout = to_int32(prog, "maxout", number[4], out->strict, &ok);
-	if (maxout.text != nullptr && ok)
-		p->maxout = to_int32(prog, "maxout", maxout.text, out->strict,
-		    &ok);
-	return ok;
+static fault
+check_fault(fault_kind kind, const char *name, int64_t value, int64_t limit)
+{
+	fault f = fault_of(kind, name);
+	f.value = value;
+	f.limit = limit;
+	return f;
 }
 
 // Callers rely on the order of the checks: the first that fails is the
 // one reported.
-bool
-check_params(const char *prog, const curve_params &p, bool strict)
+fault
+check_params(const curve_params &p)
 {
-	// gamma in %f takes up to 309 digits before the point.
-	char line[400];
-
+	const fault_kind below = fault_kind::below_zero;
 	if (p.shadow < 0)
-		snprintf(line, sizeof line, " error: shadow=%d < 0", p.shadow);
-	else if (p.highlight < 0)
-		snprintf(line, sizeof line, " error: highlight=%d < 0",
-		    p.highlight);
-	else if (p.maxin < 0)
-		snprintf(line, sizeof line, " error: maxin=%d < 0", p.maxin);
-	else if (p.maxout < 0)
-		snprintf(line, sizeof line, " error: maxout=%d < 0", p.maxout);
-	else if (p.shadow >= p.highlight)
-		snprintf(line, sizeof line, " error: shadow=%d >= highlight=%d",
+		return check_fault(below, "shadow", p.shadow, 0);
+	if (p.highlight < 0)
+		return check_fault(below, "highlight", p.highlight, 0);
+	if (p.maxin < 0)
+		return check_fault(below, "maxin", p.maxin, 0);
+	if (p.maxout < 0)
+		return check_fault(below, "maxout", p.maxout, 0);
+	if (p.shadow >= p.highlight)
+		return check_fault(fault_kind::shadow_not_below_highlight, nullptr,
 		    p.shadow, p.highlight);
-	else if (p.highlight > p.maxin)
-		snprintf(line, sizeof line, " error: highlight=%d > maxin=%d",
+	if (p.highlight > p.maxin)
+		return check_fault(fault_kind::highlight_above_maxin, nullptr,
 		    p.highlight, p.maxin);
 	// NaN passes both comparisons, and the sampler cannot take it.
-	else if (isnan(p.gamma))
-		snprintf(line, sizeof line, " error: gamma=%s out of range "
-		    "[%g;%g]", nan_text(p.gamma), gamma_min, gamma_max);
-	else if (p.gamma < gamma_min || p.gamma > gamma_max)
-		snprintf(line, sizeof line, " error: gamma=%f out of range "
-		    "[%g;%g]", p.gamma, gamma_min, gamma_max);
-	else
-		return true;
-	report(prog, strict, "", line);
-	return false;
+	if (isnan(p.gamma) || p.gamma < gamma_min || p.gamma > gamma_max) {
+		fault f = fault_of(fault_kind::gamma_outside);
+		f.gamma = p.gamma;
+		return f;
+	}
+	return fault_of(fault_kind::none);
 }

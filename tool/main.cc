@@ -1,4 +1,3 @@
-#include <stdio.h>
 #include <string.h>
 
 #include "args.h"
@@ -8,128 +7,139 @@
 #include "gamma_table.h"
 #include "line.h"
 #include "measure.h"
-#include "output.h"
+#include "messages.h"
 #include "plot.h"
 
 // Too large for a small stack.
 static entry_list entries;
 static line_entries line;
 static front_table table;
+static plot_layout layout;
 
-// The entries, sampled or fitted; false where --fit refused, having said
-// why.
-static bool
-compute_entries(const char *prog, const curve_params &p, bool fit,
-    bool strict)
+// The entries, sampled or fitted.
+static fault
+compute_entries(const curve_params &p, bool fit)
 {
-	char message[128];
-
+	fault f = {};
 	if (!fit) {
 		sample_gamma_table(p, &entries);
-		return true;
+		return f;
 	}
 	switch (fit_gamma_table(p, &entries)) {
 	case fit_outcome::fitted:
-		return true;
+		break;
 	case fit_outcome::too_many_levels:
-		snprintf(message, sizeof message, " error: --fit follows at most "
-		    "%lld levels, not %lld; lower maxout or highlight-shadow",
-		    (long long)fit_max_levels, (long long)fit_levels(p));
+		f.kind = fault_kind::fit_too_many_levels;
+		f.value = fit_levels(p);
 		break;
 	case fit_outcome::too_long:
-		snprintf(message, sizeof message, " error: --fit needs a line "
-		    "longer than %d bytes; lower maxout or highlight-shadow",
-		    max_line_length);
+		f.kind = fault_kind::fit_too_long;
 		break;
 	}
-	report(prog, strict, "", message);
-	return false;
+	return f;
 }
 
-// The line --check names, read as the front end reads it; false where it
-// is refused, having said why.
-static bool
-read_checked_line(const char *prog, const curve_params &p,
-    const output_options &want)
+// The line --check names, read as the front end reads it.
+static fault
+read_checked_line(const curve_params &p, const char *text)
 {
-	char message[128];
-
+	fault f = {};
 	if (fit_levels(p) > fit_max_levels) {
-		snprintf(message, sizeof message, " error: --check follows at most "
-		    "%lld levels, not %lld; lower maxout or highlight-shadow",
-		    (long long)fit_max_levels, (long long)fit_levels(p));
-		report(prog, want.strict, "", message);
-		return false;
+		f.kind = fault_kind::check_too_many_levels;
+		f.value = fit_levels(p);
+		return f;
 	}
-	const char *text = want.check;
 	size_t length = strlen(text);
 	line_reading r = {line_fault::none, 0, 0};
 	if (strcmp(text, "-") == 0)
 		r = read_line_input(&text, &length);
 	if (r.fault == line_fault::none)
 		r = read_line(text, length, p.maxin, &line);
-	if (r.fault == line_fault::none)
-		return true;
-	report_refusal(prog, want.strict, text, length, r, p.maxin);
-	return false;
+	if (r.fault != line_fault::none) {
+		f.kind = fault_kind::line_refused;
+		f.reading = r;
+		f.text = text;
+		f.length = length;
+		f.limit = p.maxin;
+	}
+	return f;
+}
+
+// The arguments read and checked, or what ends the run before anything
+// is computed.
+static fault
+take_arguments(const char *prog, int argc, char *argv[], arguments *a)
+{
+	read_params(argc, argv, a);
+	for (int i = 0; i < a->warnings; i++)
+		warn_misread(prog, a->warned[i]);
+	if (a->f.kind != fault_kind::none || a->help || a->version)
+		return a->f;
+	const fault f = check_params(a->p);
+	if (f.kind != fault_kind::none || a->p.maxout != 0)
+		return f;
+	// A maximum output of 0 can only give a table of 0: a mistake under
+	// --strict, and said otherwise; callers rely on the line.
+	if (!a->want.strict) {
+		warn_flat_table(prog);
+		return f;
+	}
+	fault flat = {};
+	flat.kind = fault_kind::flat_table;
+	return flat;
 }
 
 // A run: read and check the arguments, compute the entries or read the
-// line to check, write the line, the measure or the plot, flush. Only
-// this file and the argument reading write messages or choose the
-// status; main returns rather than calling exit, which spares the
-// start-up the binding of one more library function.
+// line to check, write the line, the measure or the plot, flush. Parts
+// tell what went wrong; only this file chooses the status and hands what
+// happened to the messages. main returns rather than calling exit, which
+// spares the start-up the binding of one more library function.
 int
 main(int argc, char *argv[])
 {
 	const char *prog = invocation_name(argc, argv);
-	curve_params p;
-	output_options want;
-	int status;
+	arguments a;
+	fault f = take_arguments(prog, argc, argv, &a);
+	const output_options &want = a.want;
+	if (f.kind == fault_kind::none && (a.help || a.version)) {
+		if (a.help)
+			print_help(prog);
+		else
+			print_version();
+		return flush_output(prog, 0);
+	}
 
-	if (!read_params(argc, argv, &p, &want, &status))
-		return flush_output(prog, status);
-	if (!check_params(prog, p, want.strict))
-		return flush_output(prog, -1);
-
-	if (want.check != nullptr) {
-		if (!read_checked_line(prog, p, want))
-			return flush_output(prog, -1);
-	} else {
-		if (!compute_entries(prog, p, want.fit, want.strict))
-			return flush_output(prog, -1);
-		if (!want.plot) {
+	if (f.kind == fault_kind::none && want.check != nullptr) {
+		f = read_checked_line(a.p, want.check);
+	} else if (f.kind == fault_kind::none) {
+		f = compute_entries(a.p, want.fit);
+		if (f.kind == fault_kind::none && !want.plot) {
 			write_table_line(entries);
 			return flush_output(prog, 0);
 		}
 		entries_as_line(entries, &line);
 	}
+	if (f.kind != fault_kind::none) {
+		report_fault(prog, want.strict, f);
+		return flush_output(prog, -1);
+	}
 
-	table_of_line(line, p.maxin, &table);
-	const table_measure m = measure_table(p, table);
+	table_of_line(line, a.p.maxin, &table);
+	const table_measure m = measure_table(a.p, table);
 	// --check says whether the table is the rounded curve; a plot of the
 	// tool's own line has nothing to say by its status.
-	status = want.check == nullptr || m.differing == 0 ? 0 : 1;
+	const int status = want.check == nullptr || m.differing == 0 ? 0 : 1;
 	if (!want.plot) {
-		char words[measure_words_size];
-		describe_measure(m, words, sizeof words);
-		// Not puts: one more library function to bind costs every run.
-		fputs(words, stdout);
-		fputc('\n', stdout);
+		print_measure(m);
 		return flush_output(prog, status);
 	}
-	const int width = plot_width();
-	if (width < plot_min_width(p)) {
-		report_plot_size(prog, want.strict, "columns", plot_min_width(p),
-		    width);
-		return flush_output(prog, -1);
-	}
-	const int rows = plot_rows();
 	const char *option = want.fit ? "--fit " : want.check ? "--check " : "";
-	const int needed = draw_plot(p, line, table, m, option, width, rows);
-	if (needed > 0) {
-		report_plot_size(prog, want.strict, "rows", needed, rows);
+	f = lay_out_plot(a.p, table, m, option, plot_width(), plot_rows(),
+	    &layout);
+	if (f.kind != fault_kind::none) {
+		report_fault(prog, want.strict, f);
 		return flush_output(prog, -1);
 	}
+	draw_plot(layout, a.p, line);
 	return flush_output(prog, status);
 }

@@ -8,35 +8,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "output.h"
+#include "messages.h"
 #include "plot.h"
 
 // A terminal plot of the curve and of a line that stands for it: the
 // table the front end builds from the line, against the curve itself, and
 // how far the table lies from the rounded curve.
-
-enum {
-	plot_default_rows = 20,  // grid rows where no height is known
-	plot_max_rows = 100,
-	plot_min_rows = 5,
-	plot_default_width = 80,
-	// The labels of shadow and highlight, ten digits each, never meet
-	// at this many columns, zoomed or not.
-	plot_min_columns = 44,
-	plot_max_columns = 400,
-};
-
-// The stretch of input indices the columns show: all of 0..maxin, or,
-// zoomed, the rising part with a margin and the flat rest cut off.
-struct frame {
-	double first;
-	double last;
-	double maxout;
-	int columns;
-	int rows;
-	bool cut_left;
-	bool cut_right;
-};
 
 static double
 exact_value(const curve_params &p, double x)
@@ -223,20 +200,6 @@ print_wrapped(const char *const piece[], int count, const char *sep,
 	return lines;
 }
 
-// What the plot says in words: the command, the legend, and how far the
-// front end's table lies from the curve. Pointers into its own storage.
-struct plot_words {
-	char header[80];
-	const char *header_word[8];
-	int header_words;
-	char after[64];
-	const char *legend[6];
-	int pieces;
-	char sentence[160];
-	const char *sentence_word[24];
-	int sentence_words;
-};
-
 static int
 split_words(char *text, const char *word[], int most)
 {
@@ -247,40 +210,15 @@ split_words(char *text, const char *word[], int most)
 	return count;
 }
 
-static void
-choose_words(const curve_params &p, const table_measure &m,
-    const char *option, const frame &f, bool beyond, plot_words *w)
-{
-	snprintf(w->header, sizeof w->header, "talvik %s%g %d %d %d %d",
-	    option, p.gamma, p.shadow, p.highlight, p.maxin, p.maxout);
-	w->header_words = split_words(w->header, w->header_word, 8);
-
-	snprintf(w->after, sizeof w->after, "> flat at %d up to index %d",
-	    p.maxout, p.maxin);
-	w->legend[0] = "o entry of the line";
-	w->legend[1] = "# the front end's table";
-	w->legend[2] = ". exact curve";
-	w->pieces = 3;
-	if (f.cut_left)
-		w->legend[w->pieces++] = "< flat at 0 from index 0";
-	if (f.cut_right)
-		w->legend[w->pieces++] = w->after;
-	if (beyond)
-		w->legend[w->pieces++] = "^ v the table beyond the frame";
-
-	static_assert(sizeof w->sentence >= measure_words_size, "");
-	describe_measure(m, w->sentence, sizeof w->sentence);
-	w->sentence_words = split_words(w->sentence, w->sentence_word, 24);
-}
-
-// The lines the plot takes besides its grid: the header, the "output"
-// label, the axis and its labels, "input index", the legend, the sentence.
+// The lines the plot takes besides its grid: the header, the output
+// label, the axis and its labels, the input label, the legend, the
+// sentence.
 static int
-lines_besides_grid(const plot_words &w, int width)
+lines_besides_grid(const plot_layout &l, int width)
 {
-	return print_wrapped(w.header_word, w.header_words, " ", width, false) +
-	    4 + print_wrapped(w.legend, w.pieces, "  ", width, false) +
-	    print_wrapped(w.sentence_word, w.sentence_words, " ", width, false);
+	return print_wrapped(l.header_word, l.header_words, " ", width, false) +
+	    4 + print_wrapped(l.words.legend, l.words.pieces, "  ", width, false) +
+	    print_wrapped(l.sentence_word, l.sentence_words, " ", width, false);
 }
 
 // The number in the environment variable name, where it holds nothing but
@@ -312,8 +250,10 @@ plot_rows()
 {
 	struct winsize ws;
 
+	// On a terminal one row is left for the prompt that follows, so that
+	// the header stays on the screen.
 	if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0)
-		return ws.ws_row;
+		return ws.ws_row - 1;
 	return number_in("LINES");
 }
 
@@ -324,14 +264,13 @@ top_label(const curve_params &p, char (&top)[16])
 	return snprintf(top, sizeof top, "%d", p.maxout);
 }
 
-int
+static int
 plot_min_width(const curve_params &p)
 {
 	char top[16];
 
 	return top_label(p, top) + 2 + plot_min_columns;
 }
-
 static int
 columns_for(const curve_params &p, int width)
 {
@@ -345,7 +284,7 @@ static void
 print_grid(char grid[][plot_max_columns], const frame &f, const char *top,
     int label_width)
 {
-	printf("%*s\n", label_width + 6, "output");
+	printf("%*s\n", label_width + 6, plot_output_label);
 	for (int r = f.rows - 1; r >= 0; r--) {
 		int end = f.columns;
 		while (end > 0 && grid[r][end - 1] == ' ')
@@ -382,36 +321,56 @@ print_axis(const curve_params &p, const frame &f, int label_width)
 		end--;
 	printf("%*s +%.*s\n", label_width, "", f.columns, axis);
 	printf("%*s  %.*s\n", label_width, "", end, labels);
-	printf("%*s\n", label_width + 2 + f.columns, "input index");
+	printf("%*s\n", label_width + 2 + f.columns, plot_input_label);
 }
 
-int
-draw_plot(const curve_params &p, const line_entries &line,
-    const front_table &t, const table_measure &m, const char *option,
-    int width, int rows)
+fault
+lay_out_plot(const curve_params &p, const front_table &t,
+    const table_measure &m, const char *option, int width, int rows,
+    plot_layout *l)
+{
+	fault f = {};
+	if (width < plot_min_width(p)) {
+		f.kind = fault_kind::plot_too_narrow;
+		f.value = plot_min_width(p);
+		f.limit = width;
+		return f;
+	}
+	l->width = width;
+	l->label_width = top_label(p, l->top);
+	l->f = choose_frame(p, columns_for(p, width), plot_default_rows);
+	const bool beyond = table_columns(l->f, t, p.maxin, l->lo, l->hi);
+	choose_plot_words(p, m, option, l->f.cut_left, l->f.cut_right, beyond,
+	    &l->words);
+	l->header_words = split_words(l->words.header, l->header_word,
+	    max_words);
+	l->sentence_words = split_words(l->words.sentence, l->sentence_word,
+	    max_words);
+	if (rows > 0) {
+		const int besides = lines_besides_grid(*l, width);
+		if (rows - besides < plot_min_rows) {
+			f.kind = fault_kind::plot_too_low;
+			f.value = besides + plot_min_rows;
+			f.limit = rows;
+			return f;
+		}
+		l->f.rows = rows - besides < plot_max_rows ? rows - besides
+		    : plot_max_rows;
+	}
+	return f;
+}
+
+void
+draw_plot(const plot_layout &l, const curve_params &p,
+    const line_entries &line)
 {
 	// Not on a small stack.
 	static char grid[plot_max_rows][plot_max_columns];
-	static int64_t lo[plot_max_columns], hi[plot_max_columns];
-	char top[16];
-
-	const int label_width = top_label(p, top);
-	assert(width >= plot_min_width(p));
-	frame f = choose_frame(p, columns_for(p, width), plot_default_rows);
-	const bool beyond = table_columns(f, t, p.maxin, lo, hi);
-	plot_words w;
-	choose_words(p, m, option, f, beyond, &w);
-	if (rows > 0) {
-		const int besides = lines_besides_grid(w, width);
-		if (rows - besides < plot_min_rows)
-			return besides + plot_min_rows;
-		f.rows = rows - besides < plot_max_rows ? rows - besides
-		    : plot_max_rows;
-	}
+	const frame &f = l.f;
 
 	memset(grid, ' ', sizeof grid);
 	stroke_curve(grid, f, p);
-	stroke_table(grid, f, lo, hi);
+	stroke_table(grid, f, l.lo, l.hi);
 	for (int i = 0; i < line.count; i++) {
 		const int c = column_of(f, line.entry[i].index);
 		int64_t v = line.entry[i].value;
@@ -420,10 +379,9 @@ draw_plot(const curve_params &p, const line_entries &line,
 			grid[row_of(f, (double)v)][c] = mark;
 	}
 
-	print_wrapped(w.header_word, w.header_words, " ", width);
-	print_grid(grid, f, top, label_width);
-	print_axis(p, f, label_width);
-	print_wrapped(w.legend, w.pieces, "  ", width);
-	print_wrapped(w.sentence_word, w.sentence_words, " ", width);
-	return 0;
+	print_wrapped(l.header_word, l.header_words, " ", l.width);
+	print_grid(grid, f, l.top, l.label_width);
+	print_axis(p, f, l.label_width);
+	print_wrapped(l.words.legend, l.words.pieces, "  ", l.width);
+	print_wrapped(l.sentence_word, l.sentence_words, " ", l.width);
 }

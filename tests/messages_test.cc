@@ -6,7 +6,7 @@
 #include "args.h"
 #include "entries.h"
 #include "gamma_table.h"
-#include "output.h"
+#include "messages.h"
 
 namespace {
 
@@ -43,11 +43,11 @@ TEST(FlushOutput, NoWriteFailsUnreported)
 		// --help, its lines ending in line feeds.
 		EXPECT_EXIT({
 			full_device_buffered(mode);
-			curve_params q;
-			output_options out;
-			int status;
-			read_params(2, argv, &q, &out, &status);
-			exit(flush_output("prog", status));
+			arguments a;
+			read_params(2, argv, &a);
+			if (a.help)
+				print_help("prog");
+			exit(flush_output("prog", 0));
 		}, testing::ExitedWithCode(255), no_space);
 	}
 }
