@@ -472,7 +472,23 @@ TEST(Cli, PlotsMatchTheirGoldenOutput)
 		{"default_2.2", nullptr, {"2.2"}},
 		{"default_2.2", "wide", {"2.2"}},
 		{"default_2.2", "", {"2.2"}},
+		// COLUMNS=0 is no width: the default.
+		{"default_2.2", "0", {"2.2"}},
 		{"narrowest", "49", {"2.2"}},
+		// Twice the rising part is maxin: not zoomed.
+		{"zoom_boundary", nullptr, {"2.2", "0", "8000", "16000"}},
+		// Labels one column from touching: the later one is left out.
+		{"labels_nearly_meet", "175", {"1", "0", "62019", "65535", "65535"}},
+		// shadow's label at column 1: 0's, placed after it, would touch
+		// it from the left and is left out.
+		{"label_after_zero", nullptr, {"2.2", "221", "16383"}},
+		// A line of the sentence exactly as wide as the width.
+		{"sentence_at_width", "57", {"2.2", "21182", "65535", "65535",
+		    "65535"}},
+		// Wider than the 400 columns the plot takes at most.
+		{"above_the_cap", "500", {"2.2"}},
+		// Two levels: the table's last rise at index 100.
+		{"tiny_maxout", nullptr, {"0.3", "0", "100", "100", "1"}},
 		{"steep_shadow", "120", {"5", "1000", "2000", "4095", "65535"}},
 		{"maxout_0", nullptr, {"1", "0", "100", "100", "0"}},
 		{"range_1", nullptr, {"1", "0", "1"}},
@@ -876,6 +892,62 @@ TEST(Cli, PlotFitsItsHeight)
 	r = run_tool({"--plot", "2.2"});
 	EXPECT_EQ(lines_of(r.out), 13u);
 	set_columns(nullptr);
+}
+
+// The edges a person meets on the command line, each as it is written.
+TEST(Cli, EdgesOfTheCommandLine)
+{
+	const std::string maxout_0 = "prog error: maxout=0 can only give a table "
+	    "of 0 at every index\n";
+	const cli_case rows[] = {
+		// Ten-digit indices count ten characters toward the limit.
+		{{"--fit", "2.2", "1000000000", "1000383251", "1000383251",
+		    "383251"}, "prog error: --fit needs a line longer than 131071 "
+		    "bytes; lower maxout or highlight-shadow\n", 255},
+		// The first unknown option is the one named.
+		{{"--a", "--b", "2.2"}, "prog error: unknown option --a\n", 255},
+		// An option that only begins like one is unknown, and too far
+		// from any to be taken for it.
+		{{"--fitness", "2.2"}, "prog error: unknown option --fitness\n", 255},
+		{{"--fitt", "2.2"}, "prog error: unknown option --fitt\n", 255, "",
+		    "--fit"},
+		{{"--maxot=5", "2.2"}, "prog error: unknown option --maxot=5\n", 255,
+		    "", "--maxout"},
+		// Two options equally near: no hint.
+		{{"--maxo", "2.2"}, "prog error: unknown option --maxo\n", 255},
+		// A quote outside quotes is written as it is.
+		{{"--a\"b", "2.2"}, "prog error: unknown option --a\"b\n", 255},
+		// A space is written as it is, a quote in quotes escaped.
+		{{"2 x"}, "[0]0-[64]15-[96]19-[144]23-[216]29-[325]35-[487]43-"
+		    "[731]53-[1097]65-[1646]80-[2469]98-[3704]121-[5557]148-"
+		    "[8335]181-[12503]222-[16383]255-[16383]255", 0,
+		    "prog warning: gamma \"2 x\" read as 2\n"},
+		{{"--strict", "2\"x"}, "", 255},
+		// maxout 0 can only give a table of 0: said, and under --strict
+		// refused, however it is given.
+		{{"--fit", "--maxin=4095", "--maxout=0", "1.8", "200"},
+		    "[0]0-[4095]0", 0, flat},
+		{{"--strict", "--fit", "--maxin=4095", "--maxout=0", "1.8", "200"},
+		    "", 255},
+		{{"--strict", "1.8", "200", "4095", "4095", "0"}, "", 255},
+	};
+	for (const cli_case &c : rows) {
+		SCOPED_TRACE(command_of(c.args));
+		const tool_run r = run_tool(c.args);
+		EXPECT_EQ(r.out, c.out);
+		EXPECT_EQ(r.exit_status, c.status);
+		if (c.args[0] != "--strict") {
+			EXPECT_EQ(r.err, err_of(c.err, c.out, c.status, c.near));
+		}
+	}
+	tool_run r = run_tool({"--strict", "2\"x"});
+	EXPECT_EQ(r.err, "prog error: gamma \"2\\042x\" is not a number\n" + hint);
+	r = run_tool({"--strict", "--fit", "--maxin=4095", "--maxout=0", "1.8",
+	    "200"});
+	EXPECT_EQ(r.err, maxout_0 + hint);
+	// The checks come first.
+	r = run_tool({"--strict", "1.8", "200", "100", "4095", "0"});
+	EXPECT_EQ(r.err, "prog error: shadow=200 >= highlight=100\n" + hint);
 }
 
 }  // namespace
