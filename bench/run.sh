@@ -190,13 +190,13 @@ check_worst=0
 check_worst_args=
 for g in 1 0.45 2.2 0.1 5; do
 	curve="$g 0 2147483647 2147483647 2097151"
-	for line in "[0]0-[2147483647]2097151" "[0]2097151-[2147483647]0" \
+	for checked in "[0]0-[2147483647]2097151" "[0]2097151-[2147483647]0" \
 		"[0]-2147483648-[2147483647]2147483647" -; do
 		# shellcheck disable=SC2086
-		n=$(instructions "$talvik" --check "$line" $curve < "$check_line")
+		n=$(instructions "$talvik" --check "$checked" $curve < "$check_line")
 		if [ "$n" -gt "$check_worst" ]; then
 			check_worst=$n
-			check_worst_args="$line $curve"
+			check_worst_args="$checked $curve"
 		fi
 	done
 done
