@@ -128,7 +128,7 @@ level_near(const curve &c, series *s, int64_t x)
 	const double ratio = (double)((extended)(int32_t)x /
 	    (extended)(int32_t)c.range);
 	const extended f = (extended)pow(ratio, c.e) * (extended)c.maxout;
-	if (x >= series_min_base)
+	if ((double)x >= series_min_base)
 		anchor_series(s, (double)x, (double)f);
 	return (int32_t)(f + (extended)0.5);
 }
@@ -262,7 +262,7 @@ curve_of(const curve_params &p)
 		if (slope_at_top >= 1)
 			from = 0;
 	} else {
-		double one = c.range * pow(1 / slope_at_top, 1 / (c.e - 1));
+		double one = (double)c.range * pow(1 / slope_at_top, 1 / (c.e - 1));
 		if (!(one >= 0))
 			one = c.e < 1 ? INFINITY : 0;
 		from = c.e < 1 ? 0 : one;
