@@ -113,7 +113,7 @@ std::string
 as_documented(std::string text)
 {
 	for (const char *from : {"prog warning:", "prog error:", "Usage: prog ",
-	    "Try 'prog "}) {
+	    "Try 'prog ", "prog: did you mean"}) {
 		const std::string to = std::string(from).replace(
 		    from[0] == 'U' ? 7 : from[0] == 'T' ? 5 : 0, 4, "talvik");
 		for (size_t at; (at = text.find(from)) != std::string::npos;)
