@@ -130,9 +130,12 @@ read_option(int argc, char *const argv[], int *i, arguments *a, gathered *g)
 	if (value == nullptr)
 		return;
 	// The value follows "=", or is the next argument, whatever it looks
-	// like: a line may start with a sign, and "-" is standard input.
-	const char *equals = strchr(o, '=');
-	if (equals != nullptr) {
+	// like: a line may start with a sign, and "-" is standard input. (A
+	// loop, not strchr: each library function bound costs every run.)
+	const char *equals = o;
+	while (*equals != '\0' && *equals != '=')
+		equals++;
+	if (*equals == '=') {
 		*value = equals + 1;
 		++*given;
 	} else if (*i + 1 < argc) {

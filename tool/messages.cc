@@ -353,9 +353,9 @@ nearest_option(const char *typed)
 {
 	static const char *const options[] = {"--fit", "--check", "--plot",
 	    "--strict", "--maxin", "--maxout", "--help", "--version"};
-	const char *equals = strchr(typed, '=');
-	const size_t n = equals != nullptr ? (size_t)(equals - typed)
-	    : strlen(typed);
+	size_t n = 0;
+	while (typed[n] != '\0' && typed[n] != '=')
+		n++;
 	const char *best = nullptr;
 	int best_distance = 3;
 	bool alone = false;
