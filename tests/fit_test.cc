@@ -207,4 +207,18 @@ TEST(FitGammaTable, SameLinesAsBefore)
 	EXPECT_EQ(text, read_file(path));
 }
 
+// The greedy search's budget at its first vertex, where no exact search
+// came before: a nearly straight curve of 2^21 levels, whose first scan
+// would take a quarter of the budget if it were split as after the exact
+// search, and 37 entries more in the end.
+TEST(FitGammaTable, FirstScanKeepsItsSlack)
+{
+	const std::string line = fitted_line({1.0001, 0, 2097151, 2097151,
+	    2097151});
+	size_t entries = 1;
+	for (char c : line)
+		entries += c == '-';
+	EXPECT_EQ(entries, 937u);
+}
+
 }  // namespace
