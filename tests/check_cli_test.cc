@@ -220,6 +220,11 @@ TEST(Check, InvocationErrors)
 		EXPECT_EQ(r.err, std::string(c.out) + "Try 'prog --help'.\n");
 		EXPECT_EQ(r.exit_status, 255);
 	}
+	// 2^21 levels, the most: measured.
+	tool_run most = run_tool({"--check", "[0]0-[2097151]2097151", "1", "0",
+	    "2097151", "2097151", "2097151"});
+	EXPECT_EQ(most.out, equal_line);
+	EXPECT_EQ(most.exit_status, 0);
 	// A line may start with a sign, and "--check" takes it whatever it
 	// looks like.
 	const tool_run r = run_tool({"--check", "-0,-1", "1", "0", "1", "1",

@@ -482,6 +482,8 @@ TEST(Cli, PlotsMatchTheirGoldenOutput)
 		// shadow's label at column 1: 0's, placed after it, would touch
 		// it from the left and is left out.
 		{"label_after_zero", nullptr, {"2.2", "221", "16383"}},
+		// shadow's one-digit label in column 0, where 0's would go.
+		{"shadow_in_column_0", nullptr, {"2.2", "5", "16383"}},
 		// A line of the sentence exactly as wide as the width.
 		{"sentence_at_width", "57", {"2.2", "21182", "65535", "65535",
 		    "65535"}},
