@@ -246,6 +246,11 @@ TEST(Check, PlotsTheLinesTable)
 	const std::string path = TALVIK_TESTS_DIR "/plots/check_beyond.txt";
 	EXPECT_EQ(r.out, golden(path, r.out));
 	EXPECT_EQ(r.exit_status, 1);
+	// Above the frame alone is said in the legend too.
+	const tool_run above = run_tool({"--plot", "--check", "[0]0-[4095]300",
+	    "1.8", "0", "4095", "4095", "255"});
+	EXPECT_NE(above.out.find("\n^ v the table beyond the frame\n"),
+	    std::string::npos) << above.out;
 	unsetenv("COLUMNS");
 }
 
