@@ -211,14 +211,28 @@ TEST(FitGammaTable, SameLinesAsBefore)
 // came before: a nearly straight curve of 2^21 levels, whose first scan
 // would take a quarter of the budget if it were split as after the exact
 // search, and 37 entries more in the end.
-TEST(FitGammaTable, FirstScanKeepsItsSlack)
+size_t
+entries_of(const std::string &line)
 {
-	const std::string line = fitted_line({1.0001, 0, 2097151, 2097151,
-	    2097151});
 	size_t entries = 1;
 	for (char c : line)
 		entries += c == '-';
-	EXPECT_EQ(entries, 937u);
+	return entries;
+}
+
+TEST(FitGammaTable, FirstScanKeepsItsSlack)
+{
+	EXPECT_EQ(entries_of(fitted_line({1.0001, 0, 2097151, 2097151,
+	    2097151})), 937u);
+}
+
+// Where the exact search's budget is spent on a curve within 0.001 of
+// straight, 0.999 included, the line is finished with chords back from the
+// last run: 14 entries, where the greedy search would take 16.
+TEST(FitGammaTable, NearlyStraightFromItsBound)
+{
+	EXPECT_EQ(entries_of(fitted_line({0.999, 0, 16383, 16383, 16383})),
+	    14u);
 }
 
 }  // namespace
