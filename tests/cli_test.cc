@@ -477,6 +477,9 @@ TEST(Cli, PlotsMatchTheirGoldenOutput)
 		{"narrowest", "49", {"2.2"}},
 		// Twice the rising part is maxin: not zoomed.
 		{"zoom_boundary", nullptr, {"2.2", "0", "8000", "16000"}},
+		// Zoomed, with a flat stretch of exactly half the rising part
+		// after it: not cut off.
+		{"zoom_right_boundary", nullptr, {"2.2", "1000", "2000", "2500"}},
 		// Labels one column from touching: the later one is left out.
 		{"labels_nearly_meet", "175", {"1", "0", "62019", "65535", "65535"}},
 		// shadow's label at column 1: 0's, placed after it, would touch
