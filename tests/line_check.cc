@@ -67,6 +67,15 @@ shown(const std::string &line)
 	return s;
 }
 
+int64_t
+front_value_at(const front_table &t, int64_t index)
+{
+	// Read afresh each time: the reader's kept fill is not what is tested.
+	piece_reader r = {};
+	const table_piece &p = t.piece[front_piece_at(t, index)];
+	return read_piece(&r, p, index);
+}
+
 std::string
 table_disagreement(const front_table &t, const std::vector<int64_t> &want)
 {
@@ -74,6 +83,7 @@ table_disagreement(const front_table &t, const std::vector<int64_t> &want)
 	const std::string pieces = pieces_disagreement(t, maxin);
 	if (!pieces.empty())
 		return pieces;
+	piece_reader in_order = {};
 	for (int64_t i = 0; i <= maxin; i++) {
 		const int64_t got = front_value_at(t, i);
 		if (got != want[i])
@@ -81,9 +91,11 @@ table_disagreement(const front_table &t, const std::vector<int64_t> &want)
 			    ", the model has " + std::to_string(want[i]);
 		const int k = front_piece_at(t, i);
 		if (k < 0 || k >= t.count || t.piece[k].first > i ||
-		    t.piece[k].last < i || piece_value_at(t.piece[k], i) != got)
-			return "front_piece_at or piece_value_at strays at " +
-			    std::to_string(i);
+		    t.piece[k].last < i)
+			return "front_piece_at strays at " + std::to_string(i);
+		// In order, as the plot reads, with the fill of a chord kept.
+		if (read_piece(&in_order, t.piece[k], i) != got)
+			return "the piece reader strays at " + std::to_string(i);
 	}
 	// A piece of one value holds it throughout.
 	for (int i = 0; i < t.count; i++) {

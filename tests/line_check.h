@@ -32,6 +32,9 @@ std::string reading_disagreement(const line_reading &got,
 // maxin: both tables are held whole.
 std::string line_disagreement(const std::string &line, const curve_params &p);
 
+// The table's value at one index, read by the tool's piece reader.
+int64_t front_value_at(const front_table &t, int64_t index);
+
 // What is wrong with the tool's table against the values the model gives
 // it, index by index, and with its pieces' order and ends; empty where
 // nothing is.

@@ -161,7 +161,6 @@ expect_fill(int64_t v0, int64_t v1, int64_t length)
 {
 	const std::vector<int64_t> want = chord_by_doubles((int32_t)v0,
 	    (int32_t)v1, length);
-	const int direction = v1 < v0 ? -1 : 1;
 	fill f;
 	start_fill(&f, v0, v1, length);
 	for (int64_t k = 0; k < length; k++)
@@ -169,18 +168,24 @@ expect_fill(int64_t v0, int64_t v1, int64_t length)
 			FAIL() << "[0]" << v0 << "-[" << length << "]" << v1 << ": "
 			    << fill_value_at(&f, k) << " at " << k << ", the loop has "
 			    << want[k];
+	// Line by line, as the measure reads it: every value of each line
+	// the fill says is straight.
 	start_fill(&f, v0, v1, length);
 	for (int64_t k = 0; k < length;) {
-		const int64_t v = fill_value_at(&f, k);
-		const int64_t next = fill_first_beyond(&f, v, length - 1);
-		int64_t i = k;
-		while (i < length && (want[i] - v) * direction <= 0)
-			i++;
-		if (next != i)
-			FAIL() << "[0]" << v0 << "-[" << length << "]" << v1
-			    << ": from " << k << " the first beyond " << v << " is "
-			    << next << ", the loop has " << i;
-		k = next;
+		fill_value_at(&f, k);
+		const fill_line l = fill_straight(&f);
+		const int64_t last = l.count < length - 1 - k ? k + l.count
+		    : length - 1;
+		for (int64_t i = k; i <= last; i++) {
+			const int64_t t = l.c0 + (int64_t)(l.each * (uint64_t)(i - k));
+			const int64_t v = l.sign * (t >= 0 ? t >> l.shift
+			    : -((-t) >> l.shift));
+			if (v != want[i])
+				FAIL() << "[0]" << v0 << "-[" << length << "]" << v1
+				    << ": the line from " << k << " has " << v << " at " << i
+				    << ", the loop has " << want[i];
+		}
+		k = last + 1;
 	}
 }
 

@@ -203,23 +203,6 @@ front_piece_at(const front_table &t, int64_t index)
 	return lo;
 }
 
-int64_t
-piece_value_at(const table_piece &p, int64_t index)
-{
-	if (!p.chord)
-		return p.from_value;
-	fill f;
-	start_fill(&f, p.from_value, p.to_value, (int64_t)p.to_index -
-	    p.from_index);
-	return fill_value_at(&f, index - p.from_index);
-}
-
-int64_t
-front_value_at(const front_table &t, int64_t index)
-{
-	return piece_value_at(t.piece[front_piece_at(t, index)], index);
-}
-
 static bool
 same_chord(const table_piece &a, const table_piece &b)
 {

@@ -44,9 +44,6 @@ void entries_as_line(const entry_list &t, line_entries *out);
 // The piece that holds index, 0 <= index <= maxin.
 int front_piece_at(const front_table &t, int64_t index);
 
-// The piece's value at one of its indices.
-int64_t piece_value_at(const table_piece &p, int64_t index);
-
 // Reads pieces' values in order of index, keeping the fill of the last
 // chord read: a chord that later writes cut into pieces is followed once,
 // not from its start for each piece.
@@ -60,10 +57,7 @@ struct piece_reader {
 // p.last; p must be part of a chord.
 fill *chord_fill_at(piece_reader *r, const table_piece &p, int64_t index);
 
-// Piece p's value at index, as piece_value_at.
+// Piece p's value at index, p.first <= index <= p.last.
 int64_t read_piece(piece_reader *r, const table_piece &p, int64_t index);
-
-// The table's value at one index, 0 <= index <= maxin.
-int64_t front_value_at(const front_table &t, int64_t index);
 
 #endif

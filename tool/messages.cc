@@ -45,7 +45,7 @@ print_help(const char *prog)
 	    "  --fit      a line the front end reads into the curve, rounded\n"
 	    "  --check L  measure line L (- reads standard input) against the curve\n"
 	    "  --plot     draw the curve and the front end's table instead\n"
-	    "  --strict   numbers read as a whole; messages to standard error\n"
+	    "  --strict   numbers read whole, maxout 0 refused; messages to stderr\n"
 	    "  --maxin=N  maxin without counting positions; also --maxout=N\n"
 	    "  --help     print this help and exit\n"
 	    "  --version  print the version and exit\n"

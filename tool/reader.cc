@@ -401,49 +401,6 @@ fill_value_at(fill *f, int64_t n)
 	return f->negate ? -v : v;
 }
 
-// Below 0, the additions that may be taken before the value passes level
-// (below 0): the truncated value exceeds it once the magnitude falls below
-// -level.
-static int64_t
-below_until(const running_sum &r, int64_t level)
-{
-	if (level >= 0 || r.x.e <= -64 ||
-	    (uint64_t)-level >= (two53 >> -r.x.e))
-		return r.left;
-	const uint64_t target = (uint64_t)-level << -r.x.e;
-	const uint64_t need = (r.x.m - target) / r.each + 1;
-	return (int64_t)need < r.left ? (int64_t)need : r.left;
-}
-
-int64_t
-fill_first_beyond(fill *f, int64_t level, int64_t limit)
-{
-	assert(limit >= f->r.step);
-	running_sum *r = &f->r;
-	if (f->negate)
-		level = -level;
-	while (f->below) {
-		if (-truncated(r->x) > level)
-			return r->step;
-		if (r->step == limit)
-			return limit + 1;
-		plan_below(r);
-		if (r->left == 0) {
-			add_alone_below(f);
-			continue;
-		}
-		if (r->each == 0) {
-			r->step = limit;
-			return limit + 1;
-		}
-		const int64_t take = below_until(*r, level);
-		lower_at_once(r, take < limit - r->step ? take : limit - r->step);
-	}
-	if (level < 0)
-		return r->step;
-	return running_first_above(r, level, limit);
-}
-
 fill_line
 fill_straight(fill *f)
 {

@@ -9,8 +9,7 @@
 // starts a running value x = v0, a binary64 double, computes
 // slope = (v1 - v0) / (i1 - i0) in double, and for each index
 // k = i0 + 1 .. i1 - 1 adds the slope to x, rounding to nearest (ties to
-// even), and stores x truncated toward zero. Elements after the last entry
-// keep 0.
+// even), and stores x truncated toward zero.
 //
 // The running value is computed here in exact integer arithmetic, not with
 // the machine's doubles (x87 rounds twice), so that every machine reads a
@@ -84,12 +83,6 @@ void start_fill(fill *f, int64_t v0, int64_t v1, int64_t length);
 // The value after n additions (n >= the additions made), truncated toward
 // zero.
 int64_t fill_value_at(fill *f, int64_t n);
-
-// The first step n from the fill's own up to limit at which the value lies
-// beyond level in the chord's direction (above it where the chord rises or
-// is flat, below where it falls), advancing the fill to it; limit + 1,
-// with the fill at limit, when there is none.
-int64_t fill_first_beyond(fill *f, int64_t level, int64_t limit);
 
 // The fill's values from its own step on, as far as its additions are
 // alike: after k more additions, 0 <= k <= count, the value is
